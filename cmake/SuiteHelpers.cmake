@@ -1,0 +1,50 @@
+# Helpers that keep each area's CMakeLists.txt to a few declarative lines.
+
+if(BUILD_TESTING)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+# suite_test(NAME <name> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest program registered with CTest, one CTest entry per test case.
+function(suite_test)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} suite_testing GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# suite_benchmark_sources(SOURCES <files...> LIBS <targets...>)
+# Adds benchmark cases to the one suite_benchmark program.
+function(suite_benchmark_sources)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET suite_benchmark)
+    return()
+  endif()
+  list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  target_sources(suite_benchmark PRIVATE ${ARG_SOURCES})
+  target_link_libraries(suite_benchmark PRIVATE ${ARG_LIBS} suite_testing)
+endfunction()
+
+# suite_program(NAME <Name> EXECUTABLE <exe> SOURCES <files...>
+#               [LIBS <targets...>] [TESTS <files...>] [BENCHMARKS <files...>])
+# A console program: its method is the library <exe>_core (the sources), main.cpp
+# only calls it; tests and benchmarks link the same library.
+function(suite_program)
+  cmake_parse_arguments(ARG "" "NAME;EXECUTABLE" "SOURCES;LIBS;TESTS;BENCHMARKS" ${ARGN})
+  set(core ${ARG_EXECUTABLE}_core)
+  add_library(${core} STATIC ${ARG_SOURCES})
+  target_include_directories(${core} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${core} PUBLIC kit ${ARG_LIBS})
+  add_executable(${ARG_EXECUTABLE} main.cpp)
+  target_link_libraries(${ARG_EXECUTABLE} PRIVATE ${core})
+  if(ARG_TESTS)
+    suite_test(NAME ${ARG_EXECUTABLE}_test SOURCES ${ARG_TESTS} LIBS ${core})
+  endif()
+  if(ARG_BENCHMARKS)
+    suite_benchmark_sources(SOURCES ${ARG_BENCHMARKS} LIBS ${core})
+  endif()
+endfunction()

@@ -1,0 +1,88 @@
+#include "matrix.h"
+
+#include <cmath>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace sysid {
+
+void matmul(const double* a, const double* b, int m, int n, int k, double* c) {
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < k; ++j) {
+      double& sum = c[i * k + j];
+      sum = 0.0;
+      for (int l = 0; l < n; ++l) sum = sum + a[i * n + l] * b[l * k + j];
+    }
+  }
+}
+
+namespace {
+
+bool IsSingular(double largest, SingularityTest test) {
+  switch (test) {
+    case SingularityTest::kExactZero:
+      return largest == 0.0;
+    case SingularityTest::kNegligiblePivot:
+      return largest + 1.0 == 1.0;
+  }
+  return true;
+}
+
+void SwapRows(double* a, int n, int r1, int r2) {
+  for (int j = 0; j < n; ++j) std::swap(a[r1 * n + j], a[r2 * n + j]);
+}
+
+void SwapColumns(double* a, int n, int c1, int c2) {
+  for (int i = 0; i < n; ++i) std::swap(a[i * n + c1], a[i * n + c2]);
+}
+
+}  // namespace
+
+int matinv(double* a, int n, SingularityTest test, SingularReport report) {
+  std::vector<int> row_pivot(n > 0 ? n : 0);
+  std::vector<int> col_pivot(n > 0 ? n : 0);
+  for (int k = 0; k < n; ++k) {
+    // Full pivot search over the unreduced block; ties keep the first met.
+    double d = 0.0;
+    for (int i = k; i < n; ++i) {
+      for (int j = k; j < n; ++j) {
+        if (std::fabs(a[i * n + j]) > d) {
+          d = std::fabs(a[i * n + j]);
+          row_pivot[k] = i;
+          col_pivot[k] = j;
+        }
+      }
+    }
+    if (IsSingular(d, test)) {
+      if (report.message != nullptr) *report.message << kSingularMessage;
+      return 0;
+    }
+    if (row_pivot[k] != k) SwapRows(a, n, k, row_pivot[k]);
+    if (col_pivot[k] != k) SwapColumns(a, n, k, col_pivot[k]);
+
+    double& pivot = a[k * n + k];
+    pivot = 1.0 / pivot;
+    for (int j = 0; j < n; ++j) {
+      if (j != k) a[k * n + j] = a[k * n + j] * pivot;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (i == k) continue;
+      for (int j = 0; j < n; ++j) {
+        if (j != k) a[i * n + j] = a[i * n + j] - a[i * n + k] * a[k * n + j];
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      if (i != k) a[i * n + k] = -a[i * n + k] * pivot;
+    }
+  }
+  // Undo the interchanges in reverse order: rows from the column record,
+  // columns from the row record.
+  for (int k = n - 1; k >= 0; --k) {
+    if (col_pivot[k] != k) SwapRows(a, n, k, col_pivot[k]);
+    if (row_pivot[k] != k) SwapColumns(a, n, k, row_pivot[k]);
+  }
+  return 1;
+}
+
+}  // namespace sysid

@@ -1,0 +1,51 @@
+// File: matrix.h
+//
+// The matrix kit: the dense product and the in-place Gauss-Jordan inversion
+// from which every estimator of the suite builds its normal equations, gains
+// and covariance updates.
+//
+// A matrix is a contiguous row-major array of doubles; element (i, j) of a
+// matrix with c columns is at index i*c + j. The dimensions are never stored
+// with the array: every call passes them, and neither operation checks them
+// against the storage. A vector is an n-by-1 or 1-by-n matrix in the same
+// storage. All storage belongs to the caller.
+
+#ifndef SYSID_KIT_MATRIX_H_
+#define SYSID_KIT_MATRIX_H_
+
+#include <iosfwd>
+
+namespace sysid {
+
+// C (m-by-k) = A (m-by-n) times B (n-by-k). Each C(i, j) is cleared and then
+// receives the terms A(i, l) * B(l, j) in increasing l, the running sum stored
+// back after each term. C must not share storage with A or B.
+void matmul(const double* a, const double* b, int m, int n, int k, double* c);
+
+// When matinv calls a matrix singular, given the largest absolute value d left
+// in the unreduced part of the matrix.
+enum class SingularityTest {
+  kExactZero,        // d == 0.0 (Corvath)
+  kNegligiblePivot,  // d + 1.0 == 1.0, that is d <= 2^-53 (all other callers)
+};
+
+// How the caller learns of a singular matrix, besides the result 0.
+struct SingularReport {
+  // Receives "err**not inv\n" when the matrix is singular; nullptr writes
+  // nothing (the silent form of the dialog programs). Console programs pass
+  // the stream that carries the rest of their console output.
+  std::ostream* message = nullptr;
+};
+
+// Replaces the n-by-n matrix A by its inverse (full-pivot Gauss-Jordan in the
+// matrix's own storage) and returns 1. When A is found singular it writes the
+// message of `report`, returns 0 and leaves A partly transformed, without
+// meaning: the interchanges made so far are not undone. n = 0 returns 1.
+int matinv(double* a, int n, SingularityTest test, SingularReport report = {});
+
+// The text written on a singular matrix.
+inline constexpr const char* kSingularMessage = "err**not inv\n";
+
+}  // namespace sysid
+
+#endif  // SYSID_KIT_MATRIX_H_

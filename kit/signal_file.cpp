@@ -1,0 +1,110 @@
+#include "signal_file.h"
+
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "text.h"
+
+namespace sysid {
+namespace {
+
+// Parses a whole token as "%lf" or "%d" would read it; false when any
+// character of it is left over.
+bool ParseNumber(std::string_view token, NumberKind kind, double* value) {
+  std::string_view digits = token;
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (digits.empty() || digits.front() == '+' || digits.front() == '-') return false;
+  const char* first = digits.data();
+  const char* last = digits.data() + digits.size();
+  if (kind == NumberKind::kInteger) {
+    for (char c : digits) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    long long whole = 0;
+    const auto result = std::from_chars(first, last, whole);
+    if (result.ec != std::errc() || result.ptr != last) return false;
+    if (negative) whole = -whole;
+    if (whole < INT_MIN || whole > INT_MAX) return false;
+    *value = static_cast<double>(whole);
+    return true;
+  }
+  double magnitude = 0.0;
+  const auto result = std::from_chars(first, last, magnitude, std::chars_format::general);
+  if (result.ptr != last) return false;
+  // A magnitude beyond the range of double reads as infinity, as strtod has it.
+  if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range) return false;
+  *value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace
+
+SignalFileContents ReadSignalFile(const std::filesystem::path& file, std::size_t count,
+                                  NumberKind kind) {
+  SignalFileContents contents;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return contents;
+  contents.opened = true;
+  contents.values.reserve(count);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int line = 1;
+  std::size_t pos = 0;
+  while (contents.values.size() < count) {
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) {
+      if (text[pos] == '\n') ++line;
+      ++pos;
+    }
+    if (pos == text.size()) break;
+    const std::size_t start = pos;
+    while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    const std::string_view token(text.data() + start, pos - start);
+    double value = 0.0;
+    if (!ParseNumber(token, kind, &value)) {
+      contents.bad_token = std::string(token);
+      contents.bad_token_line = line;
+      break;
+    }
+    contents.values.push_back(value);
+  }
+  return contents;
+}
+
+std::string DescribeShortfall(std::string_view utf8_name, const SignalFileContents& contents,
+                              std::size_t count, NumberKind kind) {
+  const std::string name(utf8_name);
+  if (!contents.opened) return name + ": cannot open the file";
+  if (!contents.bad_token.empty()) {
+    const char* what = kind == NumberKind::kInteger ? "a whole number" : "a number";
+    return name + ": line " + std::to_string(contents.bad_token_line) + ": \"" +
+           contents.bad_token + "\" is not " + what;
+  }
+  if (contents.values.size() < count) {
+    return name + ": holds " + std::to_string(contents.values.size()) + " numbers, " +
+           std::to_string(count) + " are needed";
+  }
+  return "";
+}
+
+std::vector<double> ReadSignalValues(const std::filesystem::path& dir, std::string_view utf8_name,
+                                     std::size_t count, NumberKind kind) {
+  SignalFileContents contents = ReadSignalFile(OutputPath(dir, utf8_name), count, kind);
+  const std::string problem = DescribeShortfall(utf8_name, contents, count, kind);
+  if (!problem.empty()) throw RunError(problem);
+  return std::move(contents.values);
+}
+
+void WriteTextFile(const std::filesystem::path& dir, std::string_view utf8_name,
+                   std::string_view contents) {
+  std::ofstream out(OutputPath(dir, utf8_name), std::ios::binary | std::ios::trunc);
+  if (!out) throw RunError(std::string(utf8_name) + ": cannot create the file");
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  out.close();
+  if (!out) throw RunError(std::string(utf8_name) + ": could not be written completely");
+}
+
+}  // namespace sysid

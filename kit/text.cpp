@@ -1,0 +1,96 @@
+#include "text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace sysid {
+
+std::string StrFormat(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<std::size_t>(length));
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+  }
+  va_end(args);
+  return text;
+}
+
+Encoding EncodingFromEnvironment() {
+  const char* value = std::getenv("SYSID_ENCODING");
+  if (value == nullptr) return Encoding::kGbk;
+  const std::string_view setting(value);
+  if (setting == "GBK") return Encoding::kGbk;
+  if (setting == "UTF-8") return Encoding::kUtf8;
+  throw EncodingError("SYSID_ENCODING=" + std::string(setting) +
+                      " is not an encoding of the suite; use GBK (the default) or UTF-8");
+}
+
+namespace {
+
+struct IconvCloser {
+  void operator()(iconv_t cd) const { iconv_close(cd); }
+};
+using IconvHandle = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
+
+std::string Utf8ToGbk(std::string_view utf8) {
+  IconvHandle cd(iconv_open("GBK", "UTF-8"));
+  if (cd.get() == reinterpret_cast<iconv_t>(-1)) {
+    cd.release();
+    throw EncodingError("the C library offers no conversion from UTF-8 to GBK");
+  }
+  std::string out(utf8.size() * 2 + 4, '\0');
+  char* in_ptr = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* out_ptr = out.data();
+  std::size_t out_left = out.size();
+  while (in_left > 0) {
+    if (iconv(cd.get(), &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1)) {
+      if (errno == E2BIG) {
+        const std::size_t used = out.size() - out_left;
+        out.resize(out.size() * 2);
+        out_ptr = out.data() + used;
+        out_left = out.size() - used;
+        continue;
+      }
+      throw EncodingError("text has no GBK form: \"" + std::string(utf8) + "\"");
+    }
+  }
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+bool IsAscii(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string EncodeText(std::string_view utf8, Encoding encoding) {
+  if (encoding == Encoding::kUtf8 || IsAscii(utf8)) return std::string(utf8);
+  return Utf8ToGbk(utf8);
+}
+
+std::string ToOutputText(std::string_view utf8) {
+  return EncodeText(utf8, EncodingFromEnvironment());
+}
+
+std::filesystem::path OutputPath(const std::filesystem::path& dir, std::string_view utf8_name) {
+  return dir / std::filesystem::path(ToOutputText(utf8_name));
+}
+
+}  // namespace sysid

@@ -1,0 +1,55 @@
+// File: text.h
+//
+// Formatted text and the suite's text encoding.
+//
+// The suite's Chinese texts are written in the sources as UTF-8. What the
+// programs write (console text, file contents, Chinese file names) is GBK by
+// default, as the suite's stored files are; the environment variable
+// SYSID_ENCODING switches all of it to UTF-8:
+//
+//   unset or "GBK"  GBK (code page 936)
+//   "UTF-8"         UTF-8, unchanged
+//   anything else   a clear error (EncodingError)
+
+#ifndef SYSID_KIT_TEXT_H_
+#define SYSID_KIT_TEXT_H_
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace sysid {
+
+// printf-style formatting into a string, with the C library's own conversions,
+// so that "%lf", "%10.6f" and "%3d" give exactly the characters they give in
+// a C program.
+[[nodiscard]] std::string StrFormat(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
+
+enum class Encoding { kGbk, kUtf8 };
+
+// An unknown SYSID_ENCODING, or a text that the encoding cannot represent.
+class EncodingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The encoding selected by SYSID_ENCODING, read afresh on every call.
+// Throws EncodingError for a value other than unset, "GBK" and "UTF-8".
+[[nodiscard]] Encoding EncodingFromEnvironment();
+
+// Converts UTF-8 text into `encoding`. Throws EncodingError for text that is
+// not UTF-8 or has no GBK form.
+[[nodiscard]] std::string EncodeText(std::string_view utf8, Encoding encoding);
+// The same, in the encoding of the environment.
+[[nodiscard]] std::string ToOutputText(std::string_view utf8);
+
+// The path of the file called `utf8_name` in `dir`, the name in the encoding
+// of the environment: "递推结果.txt" is created under its GBK bytes by default.
+[[nodiscard]] std::filesystem::path OutputPath(const std::filesystem::path& dir,
+                                               std::string_view utf8_name);
+
+}  // namespace sysid
+
+#endif  // SYSID_KIT_TEXT_H_

@@ -1,0 +1,43 @@
+// File: dumarel.h
+//
+// Dumarel: recursive least squares with a forgetting factor, tracking a
+// first-order plant whose parameters change abruptly.
+//
+// Plant  y(k) = -a y(k-1) + b u(k-1) + v(k), y(0) = v(0), with
+//        (a, b) = (0.8, 0.5) for k = 1 .. 299 and (0.6, 0.3) from k = 300 on.
+// Method 900 steps of recursive least squares, forgetting factor 0.99, from
+//        theta = (0, 0) and P = 10^6 I, on the targets y(2) .. y(901).
+//
+// Reads  "m.txt"          input u, a signal file of at least 1000 numbers
+//        "whitenoise.txt" noise v, a signal file of at least 1000 numbers
+// Writes "递推结果.txt"    900 lines "%lf    %lf    \n": a and b after each step
+// Prints the final estimates and their errors against (0.6, 0.3):
+//        0.600123   0.299876   \n误差:\n0.000123   -0.000124   (no line end)
+
+#ifndef SYSID_PROGRAMS_DUMAREL_DUMAREL_H_
+#define SYSID_PROGRAMS_DUMAREL_DUMAREL_H_
+
+#include <filesystem>
+#include <iosfwd>
+
+namespace sysid {
+
+// Runs Dumarel in `dir` and returns its exit status. Both inputs are read and
+// checked before "递推结果.txt" is created; a missing or short input, a token
+// that is not a number, or a result file that cannot be created is one line
+// on `err` and status 1, and an earlier result file is left as it was.
+int RunDumarel(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
+
+inline constexpr const char* kDumarelHelp =
+    "dumarel: recursive least squares with forgetting factor 0.99 on a first-order\n"
+    "plant whose parameters switch from (0.8, 0.5) to (0.6, 0.3) at sample 300.\n"
+    "\n"
+    "Run it without arguments in a directory that holds\n"
+    "  m.txt            input u, at least 1000 numbers (for example an M-sequence)\n"
+    "  whitenoise.txt   noise v, at least 1000 numbers\n"
+    "It prints the final estimates of a and b and their errors against (0.6, 0.3),\n"
+    "and writes the estimates after each of the 900 steps to 递推结果.txt.\n";
+
+}  // namespace sysid
+
+#endif  // SYSID_PROGRAMS_DUMAREL_DUMAREL_H_

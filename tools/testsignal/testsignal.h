@@ -1,0 +1,33 @@
+// File: testsignal.h
+//
+// testsignal: writes the suite's input files with the kit's generators, so
+// that every input of a console program is one command:
+//
+//   testsignal noise whitenoise.txt                  1000 values, mean 0, variance 0.1
+//   testsignal noise Gauss2.txt --length 902 --variance 0.05
+//   testsignal mseq m.txt                            register length 10: 1023 values
+//   testsignal mseq M序列.txt --register 11
+//
+// The values and the layout are exactly those of GenerateWhiteNoise and
+// GenerateMSequence. A file name is taken as typed (UTF-8) and created in the
+// encoding setting, like the programs' own Chinese file names.
+
+#ifndef SYSID_TOOLS_TESTSIGNAL_TESTSIGNAL_H_
+#define SYSID_TOOLS_TESTSIGNAL_TESTSIGNAL_H_
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace sysid {
+
+// Runs the tool with `args` (without the program name) in `dir`; returns the
+// exit status: 0 written, 1 the file could not be written or a value was
+// refused by the generator, 2 the command line is wrong.
+int RunTestSignal(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                  std::ostream& out, std::ostream& err);
+
+}  // namespace sysid
+
+#endif  // SYSID_TOOLS_TESTSIGNAL_TESTSIGNAL_H_
