@@ -12,9 +12,11 @@
 namespace sysid {
 namespace {
 
-// A second-order plant with noise, fitted with lag blocks (-y, u) or (-y, u, e).
+// A second-order plant with noise, fitted with lag blocks (-y, u) or (-y, u, x).
+// x is a signal of its own: the noise that drives y would make the lag
+// columns of (-y, u, e) exactly dependent from order 3 on.
 struct Records {
-  std::vector<double> y, u, e;
+  std::vector<double> y, u, e, x;
 };
 
 Records Simulate(int length) {
@@ -23,7 +25,9 @@ Records Simulate(int length) {
   d.e = WhiteNoiseValues(length, 0.0, 0.1);
   d.u.resize(length);
   d.y.resize(length);
+  d.x.resize(length);
   for (int k = 0; k < length; ++k) {
+    d.x[k] = std::sin(0.37 * k * k);
     d.u[k] = mseq[k % mseq.size()];
     d.y[k] = d.e[k];
     if (k >= 1) d.y[k] += 1.5 * d.y[k - 1] + d.u[k - 1];
@@ -53,7 +57,7 @@ TEST(OrderRecursion, AgreesWithTheDirectSolveAtEveryOrder) {
   for (int m : {2, 3}) {
     SCOPED_TRACE(m);
     std::vector<LagSignal> signals = {{d.y.data(), true}, {d.u.data(), false}};
-    if (m == 3) signals.push_back({d.e.data(), false});
+    if (m == 3) signals.push_back({d.x.data(), false});
     const std::vector<double> targets(d.y.begin() + kFirst, d.y.end());
     OrderRecursion fit(targets, m);
     fit.Start(LagBlock(signals, kFirst, kRows, 1));
@@ -76,8 +80,9 @@ TEST(OrderRecursion, AgreesWithTheDirectSolveAtEveryOrder) {
       std::vector<double> inverse;
       const std::vector<double> direct = DirectSolve(h, targets, kRows, cols, &inverse);
       ASSERT_EQ(static_cast<int>(fit.theta().size()), cols);
+      // Orders above the plant's nearly cancel poles and zeros and are
+      // ill-conditioned, so both solutions carry rounding of about 1e-8.
       for (int i = 0; i < cols; ++i) EXPECT_NEAR(fit.theta()[i], direct[i], 1e-7) << i;
-      // The higher orders are ill-conditioned; compare against the largest entry.
       double largest = 0.0;
       for (double v : inverse) largest = std::fmax(largest, std::fabs(v));
       for (int i = 0; i < cols * cols; ++i) {
