@@ -22,7 +22,7 @@ struct Records {
 Records Simulate(int length) {
   Records d;
   const std::vector<int> mseq = MSequenceValues(10);
-  d.e = WhiteNoiseValues(length, 0.0, 0.1);
+  d.e = WhiteNoiseValues(length, 0.0, 1.0);
   d.u.resize(length);
   d.y.resize(length);
   d.x.resize(length);
@@ -80,13 +80,13 @@ TEST(OrderRecursion, AgreesWithTheDirectSolveAtEveryOrder) {
       std::vector<double> inverse;
       const std::vector<double> direct = DirectSolve(h, targets, kRows, cols, &inverse);
       ASSERT_EQ(static_cast<int>(fit.theta().size()), cols);
-      // Orders above the plant's nearly cancel poles and zeros and are
-      // ill-conditioned, so both solutions carry rounding of about 1e-8.
-      for (int i = 0; i < cols; ++i) EXPECT_NEAR(fit.theta()[i], direct[i], 1e-7) << i;
+      // Orders above the plant's nearly cancel poles and zeros; the noise of
+      // variance 1 keeps them well enough conditioned for 1e-9.
+      for (int i = 0; i < cols; ++i) EXPECT_NEAR(fit.theta()[i], direct[i], 1e-9) << i;
       double largest = 0.0;
       for (double v : inverse) largest = std::fmax(largest, std::fabs(v));
       for (int i = 0; i < cols * cols; ++i) {
-        EXPECT_NEAR(fit.inverse()[i], inverse[i], 1e-7 * largest) << i;
+        EXPECT_NEAR(fit.inverse()[i], inverse[i], 1e-9 * largest) << i;
       }
       double loss = 0.0;
       for (int r = 0; r < kRows; ++r) {
