@@ -1,0 +1,140 @@
+#include "brevane.h"
+
+#include <cmath>
+#include <locale>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console.h"
+#include "matrix.h"
+#include "signal_file.h"
+
+namespace sysid {
+namespace {
+
+constexpr int kSamples = 902;
+constexpr int kChangeSample = 300;
+constexpr int kWindow = 200;
+constexpr int kFirstStep = 200;
+constexpr int kEndStep = 900;  // one past the last window step
+constexpr int kCountOffset = 400;
+constexpr double kAfterChange[2] = {0.6, 0.3};
+constexpr double kThreshold = 0.01;
+
+// Text as an output stream writes it in its default format (%g, six
+// significant digits), whatever the global locale.
+class StreamText : public std::ostringstream {
+ public:
+  StreamText() { imbue(std::locale::classic()); }
+};
+
+// Writes `text` to `out` a line at a time, flushing at each line end.
+void WriteFlushedLines(std::ostream& out, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+    out.write(text.data(), static_cast<std::streamsize>(length));
+    out.flush();
+    text.remove_prefix(length);
+  }
+}
+
+// The weight of a sample that enters the window and of one that leaves it.
+constexpr double kAdd = 1.0;
+constexpr double kRemove = -1.0;
+
+// Takes the sample y with regressor phi into the least-squares estimate
+// (weight kAdd) or out of it (weight kRemove): with g = P phi, r = phi^T P,
+// s = r phi, the prediction phi^T theta and M = (g phi^T) P, each by matmul,
+//   theta_out(i) = theta(i) + g(i) (y - phi^T theta) / (s + weight)
+//   p_out(i, j)  = P(i, j) - M(i, j) / (s + weight).
+// Removal divides by s - 1 and adds: the addition with the weight reversed.
+void UpdateWindow(const double* p, const double* theta, const double* phi, double y,
+                  double weight, double* p_out, double* theta_out) {
+  double g[2], r[2], s, prediction, g_phi[4], m[4];
+  matmul(p, phi, 2, 2, 1, g);
+  matmul(phi, p, 1, 2, 2, r);
+  matmul(r, phi, 1, 2, 1, &s);
+  matmul(phi, theta, 1, 2, 1, &prediction);
+  matmul(g, phi, 2, 1, 2, g_phi);
+  matmul(g_phi, p, 2, 2, 2, m);
+  for (int i = 0; i < 2; ++i) {
+    theta_out[i] = theta[i] + g[i] * (y - prediction) / (s + weight);
+    for (int j = 0; j < 2; ++j) p_out[i * 2 + j] = p[i * 2 + j] - m[i * 2 + j] / (s + weight);
+  }
+}
+
+void Estimate(const std::filesystem::path& dir, std::ostream& out) {
+  const std::vector<double> u = ReadSignalValues(dir, "M序列.txt", kSamples);
+  const std::vector<double> v = ReadSignalValues(dir, "Gauss2.txt", kSamples);
+  StreamText console, tdata, mdata;
+
+  // The true parameter trajectories.
+  std::vector<double> a(kSamples), b(kSamples);
+  for (int k = 0; k < kSamples; ++k) {
+    a[k] = k < kChangeSample ? 0.8 : kAfterChange[0];
+    b[k] = k < kChangeSample ? 0.5 : kAfterChange[1];
+    tdata << a[k] << "  " << b[k] << "  " << '\n';
+  }
+
+  std::vector<double> y(kSamples);
+  y[0] = v[0];
+  for (int k = 1; k < kSamples; ++k) y[k] = -a[k] * y[k - 1] + b[k] * u[k - 1] + v[k];
+
+  // Batch least squares over the first window, samples 2 .. 201.
+  std::vector<double> h(kWindow * 2), ht(2 * kWindow), target(kWindow);
+  for (int i = 0; i < kWindow; ++i) {
+    h[i * 2] = -y[i + 1];
+    h[i * 2 + 1] = u[i + 1];
+    target[i] = y[i + 2];
+  }
+  for (int i = 0; i < kWindow; ++i) {
+    ht[i] = h[i * 2];
+    ht[kWindow + i] = h[i * 2 + 1];
+  }
+  double p[4];
+  matmul(ht.data(), h.data(), 2, kWindow, 2, p);
+  matinv(p, 2, SingularityTest::kNegligiblePivot, SingularReport{&console});
+  std::vector<double> x(2 * kWindow);
+  matmul(p, ht.data(), 2, 2, kWindow, x.data());
+  double theta[2];
+  matmul(x.data(), target.data(), 2, kWindow, 1, theta);
+  console << theta[0] << "  " << theta[1] << "  " << '\n';
+  mdata << theta[0] << "  " << theta[1] << "  " << '\n';
+
+  int k = kFirstStep;
+  for (; k < kEndStep; ++k) {
+    // Add the newest sample, t = k + 2, then remove the oldest, t' = k - 198.
+    const double phi[2] = {-y[k + 1], u[k + 1]};
+    double theta_added[2], p_added[4];
+    UpdateWindow(p, theta, phi, y[k + 2], kAdd, p_added, theta_added);
+    const double psi[2] = {-y[k - 199], u[k - 199]};
+    UpdateWindow(p_added, theta_added, psi, y[k - 198], kRemove, p, theta);
+
+    double error[2];
+    for (int i = 0; i < 2; ++i) {
+      error[i] = std::fabs(theta[i] - kAfterChange[i]) / kAfterChange[i];
+      console << theta[i] << "";
+      mdata << theta[i] << '\t';
+    }
+    console << '\n';
+    mdata << '\n';
+    if (error[0] < kThreshold && error[1] < kThreshold) break;
+  }
+  console << k - kCountOffset << '\n';
+
+  WriteTextFile(dir, "tdata.txt", tdata.str());
+  WriteTextFile(dir, "mdata.txt", mdata.str());
+  WriteFlushedLines(out, console.str());
+}
+
+}  // namespace
+
+int RunBrevane(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  return RunConsoleMethod(Estimate, dir, out, err);
+}
+
+}  // namespace sysid

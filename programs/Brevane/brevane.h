@@ -1,0 +1,53 @@
+// File: brevane.h
+//
+// Brevane: least squares over a sliding window of 200 samples (limited
+// memory), tracking a first-order plant whose parameters change abruptly.
+//
+// Plant  y(k) = -a(k) y(k-1) + b(k) u(k-1) + v(k), y(0) = v(0), with
+//        (a, b) = (0.8, 0.5) for k = 0 .. 299 and (0.6, 0.3) for k = 300 .. 901.
+// Method a batch least-squares estimate over samples 2 .. 201, then window
+//        steps k = 200 .. 899: add sample k + 2, remove sample k - 198. The
+//        loop stops at the first step whose estimates both lie within 1 percent
+//        of (0.6, 0.3).
+//
+// Reads  "M序列.txt"  input u, a signal file of at least 902 numbers
+//        "Gauss2.txt" noise v, a signal file of at least 902 numbers
+// Writes "tdata.txt"  902 lines "a  b  ": the true parameters of each sample
+//        "mdata.txt"  the batch estimate "a  b  ", then one line "a\tb\t" per
+//                     window step
+// Prints the batch estimate "a  b  ", one line "ab" per window step (the two
+//        numbers follow each other directly), and the step count k - 400 (500
+//        when the rule never fires).
+// Numbers are written as an output stream writes them by default: %g, six
+// significant digits (0.8, 0.798765). Every console line is flushed.
+
+#ifndef SYSID_PROGRAMS_BREVANE_BREVANE_H_
+#define SYSID_PROGRAMS_BREVANE_BREVANE_H_
+
+#include <filesystem>
+#include <iosfwd>
+
+namespace sysid {
+
+// Runs Brevane in `dir` and returns its exit status. Both inputs are read and
+// checked before any output file is created; a missing or short input, a token
+// that is not a number, or an output file that cannot be created is one line
+// on `err` and status 1, with nothing on `out`. A singular batch matrix writes
+// "err**not inv\n" to `out`, and the run goes on.
+int RunBrevane(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
+
+inline constexpr const char* kBrevaneHelp =
+    "brevane: least squares over a sliding window of 200 samples on a first-order\n"
+    "plant whose parameters switch from (0.8, 0.5) to (0.6, 0.3) at sample 300.\n"
+    "\n"
+    "Run it without arguments in a directory that holds\n"
+    "  M序列.txt    input u, at least 902 numbers (for example an M-sequence)\n"
+    "  Gauss2.txt   noise v, at least 902 numbers\n"
+    "It writes the true parameters of every sample to tdata.txt, prints the batch\n"
+    "estimate over the first window and the estimate after each window step (also\n"
+    "written to mdata.txt), and stops as soon as both estimates lie within 1 percent\n"
+    "of (0.6, 0.3); the last line is the step count, 500 when that never happens.\n";
+
+}  // namespace sysid
+
+#endif  // SYSID_PROGRAMS_BREVANE_BREVANE_H_

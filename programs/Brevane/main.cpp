@@ -1,0 +1,6 @@
+#include "brevane.h"
+#include "console.h"
+
+int main(int argc, char** argv) {
+  return sysid::ConsoleMain(argc, argv, sysid::kBrevaneHelp, sysid::RunBrevane);
+}

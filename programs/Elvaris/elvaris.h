@@ -1,0 +1,52 @@
+// File: elvaris.h
+//
+// Elvaris: recursive instrumental variables on a second-order plant driven
+// through coloured noise, the instruments taken from an auxiliary model (the
+// plant model with the current estimates, driven by the same input).
+//
+// Noise  e(k) = w(k) - w(k-1) + 0.2 w(k-2), w(-1) = w(-2) = 0
+// Plant  y(k) = 1.5 y(k-1) - 0.7 y(k-2) + u(k-1) + 0.5 u(k-2) + e(k),
+//        y(0) = e(0), y(1) = 1.5 y(0) + u(0) + e(1);
+//        so (a1, a2, b1, b2) = (-1.5, 0.7, 1.0, 0.5).
+// Method 600 steps n = 0 .. 599 on the samples t = n + 6, from theta = 0 and
+//        P = 10^6 I; instrument z(t) = (-x(t-1), -x(t-2), u(t-1), u(t-2)) with
+//        x(t) = z(t)^T theta after the step and x(0 .. 5) = 0.
+//
+// Reads  "m.txt"      input u, a signal file of at least 607 numbers
+//        "wnoise.txt" white noise w, a signal file of at least 607 numbers
+// Writes "IV.txt"     the header "N     a1         a2          b1         b2        \n",
+//                     then one line "N:%d" + " %lf  " x 4 + "\n" per step
+//        "result.txt" the final a1, a2, b1, b2, "%lf\n" each
+// Prints the final a1, a2, b1, b2, "%f\n" each.
+
+#ifndef SYSID_PROGRAMS_ELVARIS_ELVARIS_H_
+#define SYSID_PROGRAMS_ELVARIS_ELVARIS_H_
+
+#include <filesystem>
+#include <iosfwd>
+
+namespace sysid {
+
+// Runs Elvaris in `dir` and returns its exit status. A file that cannot be
+// opened (an input, or an output that cannot be created) prints "ERROR" on
+// `out`, without a line end, and gives status 1; a missing "m.txt" opens
+// nothing else. Both inputs are read and checked before any output file is
+// created: a short input or a token that is not a number is one line on
+// `err` naming the file, and status 1.
+int RunElvaris(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
+
+inline constexpr const char* kElvarisHelp =
+    "elvaris: recursive instrumental variables on a second-order plant driven\n"
+    "through coloured noise; estimates (a1, a2, b1, b2), whose true values are\n"
+    "(-1.5, 0.7, 1.0, 0.5).\n"
+    "\n"
+    "Run it without arguments in a directory that holds\n"
+    "  m.txt        input u, at least 607 numbers (for example an M-sequence)\n"
+    "  wnoise.txt   white noise w, at least 607 numbers\n"
+    "It writes the estimate after each of its 600 steps to IV.txt, and prints the\n"
+    "final estimates and writes them to result.txt. A file that cannot be opened\n"
+    "prints ERROR.\n";
+
+}  // namespace sysid
+
+#endif  // SYSID_PROGRAMS_ELVARIS_ELVARIS_H_

@@ -1,0 +1,87 @@
+#include "garvent.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "matrix.h"
+#include "recursive_update.h"
+#include "signal_file.h"
+#include "text.h"
+
+namespace sysid {
+namespace {
+
+constexpr int kInputs = 600;
+constexpr int kOutputs = 510;
+constexpr int kHistoryRows = 500;
+constexpr int kFirstStep = 2;
+constexpr int kLastStep = 499;
+constexpr double kTolerance = 0.01;
+
+void Estimate(const std::filesystem::path& dir, std::ostream&) {
+  const std::vector<double> u = ReadSignalValues(dir, "data1.txt", kInputs, NumberKind::kInteger);
+  const std::vector<double> v = ReadSignalValues(dir, "data2.txt", kInputs);
+
+  std::vector<double> y(kOutputs);
+  y[0] = v[0];
+  y[1] = v[1];
+  for (int k = 2; k < kOutputs; ++k) {
+    y[k] = 1.5 * y[k - 1] - 0.7 * y[k - 2] + u[k - 1] + 0.5 * u[k - 2] + v[k] - v[k - 1] +
+           0.2 * v[k - 2];
+  }
+
+  GarventParameters theta{};
+  double p[36] = {};
+  for (int i = 0; i < 6; ++i) p[i * 6 + i] = 1e6;
+  // The residual of output sample k is kept at position k - 2; those of
+  // samples 2 and 3 are 0.
+  std::vector<double> residual(kInputs, 0.0);
+  std::vector<GarventParameters> history(kHistoryRows);
+  int last = kLastStep;
+  for (int j = kFirstStep; j <= kLastStep; ++j) {
+    const int k = j + 2;
+    const double phi[6] = {-y[k - 1], -y[k - 2], u[k - 1], u[k - 2], residual[j - 1],
+                           residual[j - 2]};
+    double p_phi[6], phi_p[6], s;
+    matmul(p, phi, 6, 6, 1, p_phi);
+    matmul(phi, p, 1, 6, 6, phi_p);
+    matmul(phi_p, phi, 1, 6, 1, &s);
+    UpdateInGainForm<6>(p_phi, s, phi, y[k], theta.data(), p);
+
+    // The residual with the new estimate stands in for the noise from now on.
+    double fitted;
+    matmul(phi, theta.data(), 1, 6, 1, &fitted);
+    residual[j] = y[k] - fitted;
+    history[j] = theta;
+    if (GarventStopRuleMet(theta)) {
+      last = j;
+      break;
+    }
+  }
+
+  std::string text = "a0\t\ta1\t\tb0\t\tb1\t\tc1\t\tc2\n";
+  for (int j = kFirstStep; j <= last; ++j) {
+    const GarventParameters& row = history[j];
+    text += StrFormat("%f\t%f\t%f\t%f\t%f\t%f\n", row[0], row[1], row[2], row[3], row[4], row[5]);
+  }
+  WriteTextFile(dir, "Data3.txt", text);
+}
+
+}  // namespace
+
+bool GarventStopRuleMet(const GarventParameters& theta, const GarventParameters& truth) {
+  double largest = 0.0;
+  for (int i = 0; i < 6; ++i) {
+    const double deviation = std::fabs(theta[i] - truth[i]);
+    if (deviation > largest) largest = deviation;
+  }
+  return largest < kTolerance;
+}
+
+int RunGarvent(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  return RunConsoleMethod(Estimate, dir, out, err);
+}
+
+}  // namespace sysid

@@ -1,0 +1,60 @@
+// File: garvent.h
+//
+// Garvent: recursive extended least squares, the joint estimation of a
+// second-order plant and of its moving-average noise model, the unmeasurable
+// noise values in the regressor replaced by the estimator's own residuals.
+//
+// Plant  y(k) = 1.5 y(k-1) - 0.7 y(k-2) + u(k-1) + 0.5 u(k-2)
+//               + v(k) - v(k-1) + 0.2 v(k-2),   y(0) = v(0), y(1) = v(1),
+//        so theta = (a1, a2, b1, b2, c1, c2) = (-1.5, 0.7, 1.0, 0.5, -1.0, 0.2).
+// Method steps j = 2 .. 499 on the samples y(4) .. y(501), from theta = 0 and
+//        P = 10^6 I; the recursion ends at the first step whose estimates all
+//        lie strictly within 0.01 of theta.
+//
+// Reads  "data1.txt" input u, at least 600 whole numbers (an M-sequence)
+//        "data2.txt" noise v, a signal file of at least 600 numbers
+// Writes "Data3.txt" the header "a0\t\ta1\t\tb0\t\tb1\t\tc1\t\tc2\n", then one
+//        line "%f\t%f\t%f\t%f\t%f\t%f\n" per step: the estimate after it, up to
+//        and including the step that met the rule (498 lines when none did)
+// Prints nothing.
+
+#ifndef SYSID_PROGRAMS_GARVENT_GARVENT_H_
+#define SYSID_PROGRAMS_GARVENT_GARVENT_H_
+
+#include <array>
+#include <filesystem>
+#include <iosfwd>
+
+namespace sysid {
+
+// Runs Garvent in `dir` and returns its exit status. Both inputs are read and
+// checked before "Data3.txt" is created; a missing or short input, a token
+// that is not a number (in "data1.txt": not a whole number), or a result file
+// that cannot be created is one line on `err` and status 1, and an earlier
+// result file is left as it was.
+int RunGarvent(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
+
+using GarventParameters = std::array<double, 6>;
+
+// The plant's true (a1, a2, b1, b2, c1, c2).
+inline constexpr GarventParameters kGarventTruth = {-1.5, 0.7, 1.0, 0.5, -1.0, 0.2};
+
+// The stop rule: the largest |theta_i - truth_i| is below 0.01, strictly.
+bool GarventStopRuleMet(const GarventParameters& theta,
+                        const GarventParameters& truth = kGarventTruth);
+
+inline constexpr const char* kGarventHelp =
+    "garvent: recursive extended least squares on a second-order plant driven\n"
+    "through moving-average noise; estimates (a1, a2, b1, b2, c1, c2), whose true\n"
+    "values are (-1.5, 0.7, 1.0, 0.5, -1.0, 0.2).\n"
+    "\n"
+    "Run it without arguments in a directory that holds\n"
+    "  data1.txt   input u, at least 600 whole numbers (for example an M-sequence)\n"
+    "  data2.txt   white noise v, at least 600 numbers\n"
+    "It writes the estimate after each step to Data3.txt and stops at the first\n"
+    "step whose six estimates all lie within 0.01 of the true values (at most 498\n"
+    "steps). It prints nothing.\n";
+
+}  // namespace sysid
+
+#endif  // SYSID_PROGRAMS_GARVENT_GARVENT_H_

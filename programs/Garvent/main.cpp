@@ -1,0 +1,6 @@
+#include "console.h"
+#include "garvent.h"
+
+int main(int argc, char** argv) {
+  return sysid::ConsoleMain(argc, argv, sysid::kGarventHelp, sysid::RunGarvent);
+}
