@@ -10,11 +10,8 @@
 #include "text.h"
 
 namespace sysid {
-namespace {
 
-// Parses a whole token as "%lf" or "%d" would read it; false when any
-// character of it is left over.
-bool ParseNumber(std::string_view token, NumberKind kind, double* value) {
+bool ParseSignalNumber(std::string_view token, NumberKind kind, double* value) {
   std::string_view digits = token;
   const bool negative = !digits.empty() && digits.front() == '-';
   if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
@@ -42,8 +39,6 @@ bool ParseNumber(std::string_view token, NumberKind kind, double* value) {
   return true;
 }
 
-}  // namespace
-
 SignalFileContents ReadSignalFile(const std::filesystem::path& file, std::size_t count,
                                   NumberKind kind) {
   SignalFileContents contents;
@@ -64,7 +59,7 @@ SignalFileContents ReadSignalFile(const std::filesystem::path& file, std::size_t
     while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
     const std::string_view token(text.data() + start, pos - start);
     double value = 0.0;
-    if (!ParseNumber(token, kind, &value)) {
+    if (!ParseSignalNumber(token, kind, &value)) {
       contents.bad_token = std::string(token);
       contents.bad_token_line = line;
       break;

@@ -32,6 +32,12 @@ enum class NumberKind {
   kInteger,  // read like "%d": a whole number without a decimal point
 };
 
+// Reads the whole `token` as a number of `kind`, as "%lf" or "%d" would read
+// it; false, with `value` unchanged, when the token is not such a number or a
+// character of it is left over ("1.5" is not a whole number, "2x" is not a
+// number). Readers of typed input apply the same rule as the file readers.
+[[nodiscard]] bool ParseSignalNumber(std::string_view token, NumberKind kind, double* value);
+
 // What a reader found in a signal file, for a caller that applies its own rule.
 struct SignalFileContents {
   bool opened = false;

@@ -1,17 +1,23 @@
 #include "testsignal.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string_view>
 
+#include "tessary.h"
 #include "test_signals.h"
 #include "text.h"
 
 namespace sysid {
 namespace {
+
+using namespace tessary;
 
 constexpr const char* kHelp =
     "testsignal: writes a test signal in the suite's signal-file format.\n"
@@ -25,12 +31,24 @@ constexpr const char* kHelp =
     "      one period of the M-sequence of register length n (1 to 13, default\n"
     "      10): 2^n - 1 values of +1 and -1, twenty a line, as GenerateMSequence\n"
     "      writes MSerials.txt.\n"
+    "  testsignal random FILE\n"
+    "      the random table of tessary (rand.txt): 101 rows of 20 numbers in\n"
+    "      [-1, 1], six decimals, from a fixed seed.\n"
+    "  testsignal trajectory FILE [--params p0,p1,p2,p3,p4]\n"
+    "      the measured trajectory of tessary (simu.txt): the model integrated\n"
+    "      from its initial state with the given parameters (default\n"
+    "      40,90,110,45,12), 40 Runge-Kutta steps of 0.005, one row of the 7\n"
+    "      states a line, every number written exactly (\"%.17g\").\n"
     "\n"
     "FILE is created or replaced; a Chinese name such as M序列.txt is created in\n"
     "the encoding setting (SYSID_ENCODING: GBK by default, or UTF-8).\n";
 
 // Options of one command: name -> value as typed.
 using Options = std::map<std::string, std::string, std::less<>>;
+
+// The default parameters of the measured trajectory: inside the region where
+// tessary's search starts, and away from its centre (50, 100, 100, 50, 10).
+constexpr Parameters kTrueParameters = {40, 90, 110, 45, 12};
 
 struct UsageError {
   std::string message;
@@ -93,6 +111,59 @@ class StreamSink : public MessageSink {
   bool shown_ = false;
 };
 
+// The parameters of --params: five numbers separated by commas.
+Parameters ParametersOption(const Options& options, const Parameters& fallback) {
+  const auto it = options.find("params");
+  if (it == options.end()) return fallback;
+  Parameters p;
+  std::string_view rest = it->second;
+  for (int l = 0; l < kParameterCount; ++l) {
+    const std::size_t comma = l + 1 < kParameterCount ? rest.find(',') : rest.size();
+    if (comma == std::string_view::npos || !ParseDouble(rest.substr(0, comma), &p[l])) {
+      throw UsageError{"--params takes five numbers separated by commas, not \"" + it->second +
+                       "\""};
+    }
+    rest.remove_prefix(std::min(comma + 1, rest.size()));
+  }
+  return p;
+}
+
+// Creates or replaces `file` with `text`, reporting as the generators do.
+void WriteSignal(const std::filesystem::path& file, const std::string& text, MessageSink& sink) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (out) {
+    out << text;
+    out.close();
+  }
+  if (!out) sink.Show("cannot open the file :" + file.filename().string() + "\n");
+}
+
+// The random table: 2 r - 1 of the kit's uniform stream, 20 numbers a line.
+std::string RandomTableText() {
+  constexpr int kCount = kTrialCount * kRandomColumns;
+  std::vector<double> x(kCount + 2), r(kCount + 1);
+  GenerateUniform(12345.0, kCount, x.data(), r.data());
+  std::string text;
+  for (int i = 0; i < kCount; ++i) {
+    text += StrFormat("%9.6f", 2 * r[i + 1] - 1);
+    text += (i + 1) % kRandomColumns == 0 ? "\n" : " ";
+  }
+  return text;
+}
+
+// The states after each step from the model's initial state, one row a line.
+std::string TrajectoryText(const Parameters& p) {
+  std::array<double, kStateCount> state = kInitialState;
+  std::vector<double> trajectory(kTrajectorySteps * kStateCount);
+  IntegrateRungeKutta(p.data(), state.data(), kStepSize, trajectory.data(), kTrajectorySteps);
+  std::string text;
+  for (int i = 0; i < kTrajectorySteps * kStateCount; ++i) {
+    text += StrFormat("%.17g", trajectory[i]);
+    text += (i + 1) % kStateCount == 0 ? "\n" : " ";
+  }
+  return text;
+}
+
 struct Command {
   std::vector<std::string> option_names;
   std::function<void(const std::filesystem::path& file, const Options&, MessageSink&)> write;
@@ -115,6 +186,16 @@ const std::map<std::string, Command, std::less<>>& Commands() {
         [](const std::filesystem::path& file, const Options& options, MessageSink& sink) {
           const int n = IntOption(options, "register", 10);
           GenerateMSequence(file, n, sink);
+        }}},
+      {"random",
+       {{},
+        [](const std::filesystem::path& file, const Options&, MessageSink& sink) {
+          WriteSignal(file, RandomTableText(), sink);
+        }}},
+      {"trajectory",
+       {{"params"},
+        [](const std::filesystem::path& file, const Options& options, MessageSink& sink) {
+          WriteSignal(file, TrajectoryText(ParametersOption(options, kTrueParameters)), sink);
         }}},
   };
   return commands;

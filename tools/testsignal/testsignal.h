@@ -7,9 +7,12 @@
 //   testsignal noise Gauss2.txt --length 902 --variance 0.05
 //   testsignal mseq m.txt                            register length 10: 1023 values
 //   testsignal mseq M序列.txt --register 11
+//   testsignal random rand.txt                       tessary's random table
+//   testsignal trajectory simu.txt --params 40,90,110,45,12
 //
-// The values and the layout are exactly those of GenerateWhiteNoise and
-// GenerateMSequence. A file name is taken as typed (UTF-8) and created in the
+// The values and the layout of noise and mseq are exactly those of
+// GenerateWhiteNoise and GenerateMSequence; trajectory integrates tessary's
+// own model. A file name is taken as typed (UTF-8) and created in the
 // encoding setting, like the programs' own Chinese file names.
 
 #ifndef SYSID_TOOLS_TESTSIGNAL_TESTSIGNAL_H_

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "signal_file.h"
+#include "tessary.h"
 #include "test_signals.h"
 #include "testing/temp_dir.h"
 
@@ -13,6 +15,7 @@ namespace {
 
 using ::sysid::testing::ReadFile;
 using ::sysid::testing::ScopedEnv;
+using ::sysid::testing::SplitLines;
 using ::sysid::testing::TempDir;
 
 struct Result {
@@ -38,6 +41,48 @@ TEST(TestSignal, WritesTheGeneratorsFilesUnderAnyName) {
   EXPECT_EQ(ReadFile(dir / "M\xD0\xF2\xC1\xD0.txt"), FormatMSequence(MSequenceValues(8)));
 }
 
+TEST(TestSignal, RandomTableIsTwentyNumbersInUnitRangeOnEachOf101Lines) {
+  TempDir dir;
+  ASSERT_EQ(RunTool(dir, {"random", "rand.txt"}).status, 0);
+  const std::string text = ReadFile(dir / "rand.txt");
+  const std::vector<std::string> lines = SplitLines(text);
+  ASSERT_EQ(lines.size(), 101u);
+  const SignalFileContents table = ReadSignalFile(dir / "rand.txt", 2021);
+  ASSERT_EQ(table.values.size(), 2020u);
+  for (double value : table.values) {
+    ASSERT_GE(value, -1.0);
+    ASSERT_LE(value, 1.0);
+  }
+  EXPECT_THAT(table.values, ::testing::Contains(::testing::Lt(-0.9)));
+  EXPECT_THAT(table.values, ::testing::Contains(::testing::Gt(0.9)));
+  ASSERT_EQ(RunTool(dir, {"random", "again.txt"}).status, 0);
+  EXPECT_EQ(ReadFile(dir / "again.txt"), text);
+}
+
+// The file holds the simulation itself, every number exactly.
+TEST(TestSignal, TrajectoryIsTheModelIntegratedFromItsInitialState) {
+  struct Case {
+    std::vector<std::string> options;
+    tessary::Parameters p;
+  } cases[] = {
+      {{}, {40, 90, 110, 45, 12}},
+      {{"--params", "50,100,100,50,10"}, {50, 100, 100, 50, 10}},
+      {{"--params", "0,1e2,-3.5,0.125,7"}, {0, 100, -3.5, 0.125, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p[0]);
+    TempDir dir;
+    std::vector<std::string> args = {"trajectory", "simu.txt"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(RunTool(dir, args).status, 0);
+    std::array<double, tessary::kStateCount> state = tessary::kInitialState;
+    std::vector<double> expected(280);
+    IntegrateRungeKutta(c.p.data(), state.data(), 0.005, expected.data(), 40);
+    EXPECT_EQ(ReadSignalFile(dir / "simu.txt", 281).values, expected);
+    EXPECT_EQ(SplitLines(ReadFile(dir / "simu.txt")).size(), 40u);
+  }
+}
+
 TEST(TestSignal, BadCommandLinesAreRefused) {
   struct Case {
     std::vector<std::string> args;
@@ -53,6 +98,13 @@ TEST(TestSignal, BadCommandLinesAreRefused) {
       {{"noise", "x.txt", "--register", "3"}, 2, "unknown option \"--register\" for noise"},
       {{"mseq", "x.txt", "--register", "14"}, 1, "register length must be 1 to 13"},
       {{"mseq", "no-such-dir/x.txt"}, 1, "cannot open the file :x.txt"},
+      {{"random", "x.txt", "--length", "5"}, 2, "unknown option \"--length\" for random"},
+      {{"random", "no-such-dir/x.txt"}, 1, "cannot open the file :x.txt"},
+      {{"trajectory", "x.txt", "--params", "1,2,3,4"}, 2,
+       "--params takes five numbers separated by commas, not \"1,2,3,4\""},
+      {{"trajectory", "x.txt", "--params", "1,2,3,4,5,6"}, 2, "not \"1,2,3,4,5,6\""},
+      {{"trajectory", "x.txt", "--params", "1,,3,4,5"}, 2, "not \"1,,3,4,5\""},
+      {{"trajectory", "x.txt", "--params", "1,2,3,4,nan"}, 2, "not \"1,2,3,4,nan\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -64,12 +116,14 @@ TEST(TestSignal, BadCommandLinesAreRefused) {
   }
 }
 
-TEST(TestSignal, HelpExplainsBothCommands) {
+TEST(TestSignal, HelpExplainsEveryCommand) {
   TempDir dir;
   const Result r = RunTool(dir, {"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.out, ::testing::HasSubstr("testsignal noise FILE"));
   EXPECT_THAT(r.out, ::testing::HasSubstr("testsignal mseq FILE"));
+  EXPECT_THAT(r.out, ::testing::HasSubstr("testsignal random FILE"));
+  EXPECT_THAT(r.out, ::testing::HasSubstr("testsignal trajectory FILE [--params p0,p1,p2,p3,p4]"));
 }
 
 }  // namespace

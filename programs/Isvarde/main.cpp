@@ -1,0 +1,3 @@
+#include "isvarde.h"
+
+int main(int argc, char** argv) { return sysid::BilinearMain(sysid::kIsvarde, argc, argv); }
