@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "dialog_application.h"
 #include "render.h"
 
 namespace sysid::gui::testing {
@@ -12,6 +13,7 @@ void EnsureQtApplication() {
   static char* argv[] = {name, nullptr};
   UseOffscreenPlatformUnlessSet();
   static QApplication application(argc, argv);
+  KeepCNumbers();
 }
 
 }  // namespace sysid::gui::testing

@@ -1,0 +1,23 @@
+// File: app_icon.h
+//
+// The application icon of the dialog programs, drawn here: a small chart on
+// a dark blue tile, a dotted curve of criterion values falling to its
+// smallest value and rising again, each value marked by a red dot, the
+// smallest one ringed.
+
+#ifndef SYSID_GUI_COMMON_APP_ICON_H_
+#define SYSID_GUI_COMMON_APP_ICON_H_
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace sysid::gui {
+
+// The icon drawn at `size` x `size` pixels.
+[[nodiscard]] QPixmap ApplicationIconPixmap(int size);
+// The icon at the sizes a window system asks for (16 to 256 pixels).
+[[nodiscard]] QIcon ApplicationIcon();
+
+}  // namespace sysid::gui
+
+#endif  // SYSID_GUI_COMMON_APP_ICON_H_

@@ -1,0 +1,298 @@
+#include "dialog.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
+
+#include "about_box.h"
+#include "app_icon.h"
+#include "modal.h"
+#include "static_graph.h"
+#include "text.h"
+#include "typed_number.h"
+#include "up_down.h"
+
+namespace sysid::gui {
+namespace {
+
+// The size of the application icon in the about box, in pixels.
+constexpr int kIconPixels = 32;
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// Sets `flag` for as long as the object lives.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = old_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+QComboBox* DropDownList(const ControlTemplate& control, QWidget* parent) {
+  auto* list = new QComboBox(parent);
+  QStringList entries;
+  for (const char* item : control.items) entries.append(Utf8(item));
+  if (control.flags & kSorted) std::sort(entries.begin(), entries.end());
+  list->addItems(entries);
+  return list;
+}
+
+}  // namespace
+
+Dialog::Dialog(const DialogTemplate& dialog_template, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      base_units_(BaseUnitsOf(DialogFont())),
+      system_menu_(this) {
+  setFont(DialogFont());
+  setWindowTitle(Utf8(dialog_template.caption));
+  setWindowIcon(ApplicationIcon());
+  setFixedSize(DialogSizeToPixels(dialog_template.size, base_units_));
+
+  QWidget* previous_stop = nullptr;
+  QWidget* first_stop = nullptr;
+  std::vector<QWidget*> group_boxes;
+  for (const ControlTemplate& control : dialog_template.controls) {
+    QWidget* widget = CreateControl(control, dialog_template);
+    if (control.kind == ControlKind::kGroupBox) group_boxes.push_back(widget);
+    if (control.id != kNoId) controls_[control.id] = widget;
+    if (widget->focusPolicy() & Qt::TabFocus) {
+      if (previous_stop != nullptr) setTabOrder(previous_stop, widget);
+      if (first_stop == nullptr) first_stop = widget;
+      previous_stop = widget;
+    }
+  }
+  // A group box frames the controls inside it and takes no click of theirs.
+  for (QWidget* box : group_boxes) box->lower();
+  if (first_stop != nullptr) first_stop->setFocus();
+
+  AppendMenuCommand(Utf8("关闭(&C)"), kCloseCommand);
+  OnClicked(kOkId, [this] { OnOK(); });
+  OnClicked(kCancelId, [this] { OnCancel(); });
+}
+
+QWidget* Dialog::CreateControl(const ControlTemplate& control, const DialogTemplate& dialog_template) {
+  QRect place = DialogRectToPixels(control.units, base_units_);
+  QWidget* widget = nullptr;
+  switch (control.kind) {
+    case ControlKind::kEdit: {
+      auto* edit = new QLineEdit(Utf8(control.text), this);
+      edit->setReadOnly((control.flags & kReadOnly) != 0);
+      widget = edit;
+      break;
+    }
+    case ControlKind::kPushButton: {
+      auto* button = new QPushButton(Utf8(control.text), this);
+      // Enter is the dialog's to route (keyPressEvent), as it is on Windows.
+      button->setAutoDefault(false);
+      if (control.flags & kDefaultButton) {
+        button->setDefault(true);
+        default_button_ = button;
+      }
+      widget = button;
+      break;
+    }
+    case ControlKind::kRadioButton: widget = new QRadioButton(Utf8(control.text), this); break;
+    case ControlKind::kGroupBox: {
+      widget = new QGroupBox(Utf8(control.text), this);
+      widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+      break;
+    }
+    case ControlKind::kLabel: {
+      auto* label = new QLabel(Utf8(control.text), this);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      widget = label;
+      break;
+    }
+    case ControlKind::kIcon: {
+      auto* icon = new QLabel(this);
+      icon->setPixmap(ApplicationIconPixmap(kIconPixels));
+      // An icon control takes the size of its icon.
+      place.setSize({kIconPixels, kIconPixels});
+      widget = icon;
+      break;
+    }
+    case ControlKind::kChart: {
+      if (dialog_template.chart_variant == nullptr) ThrowBindingError(control.id);
+      auto* chart = new StaticGraph(*dialog_template.chart_variant, this);
+      if (control.flags & kSunkenFrame) chart->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      widget = chart;
+      break;
+    }
+    case ControlKind::kUpDown:
+      widget = new UpDownControl((control.flags & kWrap) != 0, (control.flags & kArrowKeys) != 0, this);
+      break;
+    case ControlKind::kDropDownList: {
+      widget = DropDownList(control, this);
+      // The template's height includes the dropped list; the closed list has
+      // the height of one entry.
+      place.setHeight(widget->sizeHint().height());
+      break;
+    }
+  }
+  widget->setGeometry(place);
+  return widget;
+}
+
+QWidget* Dialog::Control(int id) const {
+  const auto found = controls_.find(id);
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+void Dialog::ThrowBindingError(int id) {
+  throw BindingError(StrFormat("the dialog has no control %d of the kind bound to it", id));
+}
+
+void Dialog::ExchangeInteger(int id, int& field) {
+  Bind<QLineEdit>(id);
+  exchanges_.push_back({id, FieldKind::kInteger, &field, nullptr});
+}
+
+void Dialog::ExchangeReal(int id, double& field) {
+  Bind<QLineEdit>(id);
+  exchanges_.push_back({id, FieldKind::kReal, nullptr, &field});
+}
+
+void Dialog::ExchangeListIndex(int id, int& field) {
+  Bind<QComboBox>(id);
+  exchanges_.push_back({id, FieldKind::kListIndex, &field, nullptr});
+}
+
+bool Dialog::UpdateData(bool from_controls) {
+  const Exchange* refused = nullptr;
+  {
+    FlagScope transfer(transferring_);
+    for (const Exchange& exchange : exchanges_) {
+      if (!from_controls) {
+        WriteField(exchange);
+      } else if (!ReadField(exchange)) {
+        refused = &exchange;
+        break;
+      }
+    }
+  }
+  if (refused == nullptr) return true;
+  ShowMessageBox(*this, refused->kind == FieldKind::kInteger ? kNotAnIntegerMessage : kNotANumberMessage);
+  auto& edit = Bind<QLineEdit>(refused->id);
+  edit.setFocus();
+  edit.selectAll();
+  return false;
+}
+
+bool Dialog::ReadField(const Exchange& exchange) {
+  switch (exchange.kind) {
+    case FieldKind::kInteger: {
+      const std::optional<int> value = TypedInteger(Bind<QLineEdit>(exchange.id).text());
+      if (!value) return false;
+      *exchange.integer = *value;
+      return true;
+    }
+    case FieldKind::kReal: {
+      const std::optional<double> value = TypedReal(Bind<QLineEdit>(exchange.id).text());
+      if (!value) return false;
+      *exchange.real = *value;
+      return true;
+    }
+    case FieldKind::kListIndex: *exchange.integer = Bind<QComboBox>(exchange.id).currentIndex(); return true;
+  }
+  return true;
+}
+
+void Dialog::WriteField(const Exchange& exchange) {
+  if (exchange.kind == FieldKind::kListIndex) {
+    Bind<QComboBox>(exchange.id).setCurrentIndex(*exchange.integer);
+    return;
+  }
+  auto& edit = Bind<QLineEdit>(exchange.id);
+  const QString text =
+      exchange.kind == FieldKind::kInteger ? IntegerText(*exchange.integer) : RealText(*exchange.real);
+  // An edit that already shows the text keeps its cursor.
+  if (edit.text() != text) edit.setText(text);
+}
+
+void Dialog::OnClicked(int id, std::function<void()> handler) {
+  auto* button = qobject_cast<QAbstractButton*>(Control(id));
+  if (button == nullptr) return;
+  connect(button, &QAbstractButton::clicked, this, [this, handler = std::move(handler)] {
+    if (!transferring_) handler();
+  });
+}
+
+void Dialog::OnTextChanged(int id, std::function<void()> handler) {
+  connect(&Bind<QLineEdit>(id), &QLineEdit::textChanged, this, [this, handler = std::move(handler)] {
+    if (!transferring_) handler();
+  });
+}
+
+void Dialog::SetChecked(int id, bool checked) { Bind<QAbstractButton>(id).setChecked(checked); }
+bool Dialog::IsChecked(int id) const { return Bind<QAbstractButton>(id).isChecked(); }
+
+void Dialog::AppendMenuCommand(const QString& text, unsigned command) {
+  QAction* action = system_menu_.addAction(text);
+  connect(action, &QAction::triggered, this, [this, command] { SystemCommand(command); });
+}
+
+void Dialog::AddAboutEntry(std::string_view entry_text, AboutText about) {
+  if (entry_text.empty()) return;
+  about_ = std::move(about);
+  system_menu_.addSeparator();
+  AppendMenuCommand(QString::fromUtf8(entry_text.data(), static_cast<qsizetype>(entry_text.size())),
+                    kAboutCommand);
+}
+
+void Dialog::SystemCommand(unsigned command) {
+  if ((command & ~0xFu) == kAboutCommand) {
+    if (!about_.caption.empty()) RunAboutBox(*this, about_);
+  } else if (command == kCloseCommand) {
+    OnCancel();
+  }
+}
+
+void Dialog::OnOK() {
+  if (UpdateData(true)) QDialog::accept();
+}
+
+void Dialog::OnCancel() { QDialog::reject(); }
+
+void Dialog::RedrawNow() { repaint(); }
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+  const bool plain = event->modifiers() == Qt::NoModifier ||
+                     (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {
+      focused->click();
+    } else if (default_button_ != nullptr) {
+      if (default_button_->isEnabled()) default_button_->click();
+    } else {
+      OnOK();
+    }
+    return;
+  }
+  if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F1) {
+    SystemCommand(kAboutCommand);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void Dialog::contextMenuEvent(QContextMenuEvent* event) { system_menu_.exec(event->globalPos()); }
+
+}  // namespace sysid::gui

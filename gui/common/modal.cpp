@@ -1,0 +1,43 @@
+#include "modal.h"
+
+#include <utility>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+namespace sysid::gui {
+namespace {
+
+ModalObserver& Observer() {
+  static ModalObserver observer;
+  return observer;
+}
+
+}  // namespace
+
+void SetModalObserver(ModalObserver observer) { Observer() = std::move(observer); }
+
+int RunModal(QDialog& dialog) {
+  if (Observer()) {
+    // Runs inside the dialog's loop, once the dialog is shown.
+    QPointer<QDialog> shown(&dialog);
+    QTimer::singleShot(0, &dialog, [shown] {
+      if (shown != nullptr && Observer()) Observer()(*shown);
+    });
+  }
+  return dialog.exec();
+}
+
+void ShowMessageBox(QWidget& owner, std::string_view utf8_text) {
+  QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
+                  QString::fromUtf8(utf8_text.data(), static_cast<qsizetype>(utf8_text.size())),
+                  QMessageBox::Ok, &owner);
+  box.setTextFormat(Qt::PlainText);
+  RunModal(box);
+}
+
+}  // namespace sysid::gui
