@@ -49,6 +49,8 @@ selected_orders 模型一 2
 show_file sita_模型一_CARMA.txt 14
 
 printf '\nModel two, fifth order, on the same signal files. AIC stops the CARMA pass at the\nfirst order that does not lower it, here well below the true order:\n'
-run_program lumisk --model 2 --run | lumisk_panes
+run_program lumisk --model 2 --run --png lumisk-model2.png | lumisk_panes
 selected_orders 模型二 5
 show_file sita_模型二_CAR.txt 16
+printf '%sthe panes and the output chart of this run, as the dialog shows them: %s%s\n' \
+  "$bold" "$out/Lumisk/lumisk-model2.png" "$plain"

@@ -213,10 +213,6 @@ int RunLumisk(const std::vector<std::string>& args, const std::filesystem::path&
     err << "lumisk: " << e.message << " (see lumisk --help)\n";
     return 2;
   }
-  if (command.png && !RunPictureAvailable()) {
-    err << "lumisk: --png is not available in this build\n";
-    return 2;
-  }
   if (command.png &&
       std::find(command.actions.begin(), command.actions.end(), Action::kRun) ==
           command.actions.end()) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QJsonArray>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -138,6 +139,17 @@ TEST_F(LumiskCliTest, OutputFileThatCannotBeCreatedFailsTheRun) {
   EXPECT_THAT(out_.str(), HasSubstr("辨识参数："));  // the run itself completed
 }
 
+TEST_F(LumiskCliTest, PngShowsTheRunAtTheDialogsSize) {
+  ASSERT_EQ(Run({"--noise", "--mseq", "--run", "--model", "2", "--png", "run.png"}), 0)
+      << err_.str();
+  const QImage picture(QString::fromStdString((dir_ / "run.png").string()));
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_GT(picture.width(), 444);  // dialog units are wider than a pixel
+  EXPECT_GT(picture.height(), 315);
+  EXPECT_EQ(Run({"--noise", "--mseq", "--run", "--png", "missing/run.png"}), 1);
+  EXPECT_THAT(err_.str(), HasSubstr("run.png: cannot create the file"));
+}
+
 TEST_F(LumiskCliTest, CommandLineErrors) {
   struct Case {
     std::vector<std::string> args;
@@ -151,7 +163,7 @@ TEST_F(LumiskCliTest, CommandLineErrors) {
       {{"--mseq", "--register", "14"}, "--register takes 1 to 13, not 14"},
       {{"--run", "--start"}, "--start needs a value"},
       {{"--run", "--fast"}, "unknown option \"--fast\""},
-      {{"--run", "--png", "run.png"}, "--png is not available in this build"},
+      {{"--noise", "--png", "run.png"}, "--png draws a run: give --run as well"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

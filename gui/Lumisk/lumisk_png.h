@@ -14,10 +14,6 @@
 
 namespace sysid {
 
-// False in a build without the chart control: `--png` is then refused before
-// any action runs.
-[[nodiscard]] bool RunPictureAvailable();
-
 // Draws the panes and the chart table (`count` rows of 3 values in chart
 // units) into the PNG file `file`. Returns "" when it was written, otherwise
 // why not (UTF-8, naming the file).
