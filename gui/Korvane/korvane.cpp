@@ -127,12 +127,6 @@ int CurvePoint(double scaled) {
 
 double SignedRoot(double value) { return value < 0 ? -std::sqrt(-value) : std::sqrt(value); }
 
-int MSequenceLength(int register_length) {
-  const double power = std::pow(2.0, register_length);
-  if (power >= 2147483648.0) return INT_MAX;
-  return static_cast<int>(power) - 1;
-}
-
 KorvaneRunOutcome KorvaneRun(const std::filesystem::path& dir, const KorvaneFields& fields,
                              MessageSink& sink) {
   KorvaneRunOutcome outcome;

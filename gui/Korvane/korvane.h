@@ -90,9 +90,6 @@ inline constexpr int kFTestIndex = 1;
 inline constexpr int kPureAicIndex = 2;
 inline constexpr const char* kMethodEntries[] = {"AIC阶次递推", "F检验", "纯AIC法递推"};
 
-// Mlen for the register length n: 2^n, computed in floating point and
-// truncated, minus 1; beyond the range of int, the largest int.
-[[nodiscard]] int MSequenceLength(int register_length);
 
 struct KorvaneRunOutcome {
   // The edit whose value the run refused (its message was shown and nothing

@@ -50,10 +50,6 @@ bool ReadInto(const std::filesystem::path& dir, const char* name, std::size_t co
 
 }  // namespace
 
-int MSequenceLength(int register_length) {
-  return static_cast<int>(std::pow(2.0, register_length)) - 1;
-}
-
 bool PressWhiteNoise(const std::filesystem::path& dir, const LumiskFields& fields,
                      MessageSink& sink) {
   return GenerateWhiteNoise(dir / kWhiteNoiseFileName, fields.length, fields.mean,

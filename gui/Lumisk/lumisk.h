@@ -52,8 +52,6 @@ struct LumiskFields {
   bool model_one = true;     // radio 1015 "模型一"; false for radio 1016 "模型二"
 };
 
-// Mlen = 2^n - 1 for a register length n of 1 to 13.
-[[nodiscard]] int MSequenceLength(int register_length);
 
 // "生成白噪声": GenerateWhiteNoise(N, mean, variance) writes "WhiteNoise2.txt"
 // in `dir`. False when the file could not be created (the message is shown).
