@@ -18,16 +18,6 @@ constexpr int kPlantOrder = 5;
 constexpr double kPlantACoefficients[kPlantOrder] = {-1.185, 0.814, -0.518, 0.349, -0.117};
 constexpr double kPlantBCoefficients[kPlantOrder] = {1.08, -0.745, 0.475, -0.253, 0.123};
 
-// A file of `size` bytes holds at most (size + 1) / 2 numbers: each takes a
-// character and all but the last a separator. Asking for no more keeps a
-// start position far beyond the file from reserving room for nothing.
-std::size_t ReadableCount(const std::filesystem::path& file, std::size_t wanted) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec) return wanted;
-  return static_cast<std::size_t>(std::min<std::uintmax_t>(wanted, (size + 1) / 2));
-}
-
 // `length` values of `file` after skipping `skip`, as "%lf " reads them: the
 // conversion stops at the end of the file or at a token that is not a
 // number, and the values it does not reach stay 0.
@@ -35,13 +25,7 @@ std::optional<std::vector<double>> ReadRecord(const std::filesystem::path& dir, 
                                               int length, int skip, std::string* problem) {
   const std::filesystem::path file = dir / name;
   const std::size_t wanted = static_cast<std::size_t>(skip) + static_cast<std::size_t>(length);
-  SignalFileContents contents;
-  try {
-    contents = ReadSignalFile(file, ReadableCount(file, wanted));
-  } catch (const std::ios_base::failure&) {
-    // A folder of that name opens but cannot be read.
-    contents.opened = false;
-  }
+  const SignalFileContents contents = ReadSignalFile(file, wanted);
   if (!contents.opened) {
     *problem = DescribeShortfall(name, contents, wanted, NumberKind::kReal);
     return std::nullopt;
