@@ -20,8 +20,10 @@ panes_side_by_side() {
 }
 
 printf '\nAIC order recursion: the order is raised while AIC decreases.\n'
-run_program korvane --run --method aic | panes_side_by_side
+run_program korvane --run --method aic --png korvane-aic.png | panes_side_by_side
 show_file sita_aic.txt 20
+printf '%sthe panes and the AIC curve of this run, as the dialog shows them: %s%s\n' \
+  "$bold" "$out/Korvane/korvane-aic.png" "$plain"
 
 printf '\nF-test: all orders 1 to 10; the highest whose statistic t exceeds 3 (t1 tests order 2 against 1).\n'
 run_program korvane --run --method ftest | panes_side_by_side

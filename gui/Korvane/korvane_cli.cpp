@@ -179,10 +179,6 @@ int RunKorvaneCommand(const std::vector<std::string>& args, const std::filesyste
     }
     const Command command = ParseCommand(args);
     if (!Has(args, "--run")) throw UsageError{"these options need --run"};
-    if (!command.png.empty() && !KorvanePngAvailable()) {
-      err << "korvane: --png is not available in this build\n";
-      return 2;
-    }
     return Run(command, dir, out, err);
   } catch (const UsageError& e) {
     err << "korvane: " << e.message << " (see korvane --help)\n";

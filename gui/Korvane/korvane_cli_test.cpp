@@ -1,5 +1,6 @@
 #include "korvane_cli.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -151,6 +152,16 @@ TEST_F(KorvaneCommandTest, SingularRunCompletesWithAWarning) {
   EXPECT_THAT(err_.str(), HasSubstr("korvane: 矩阵奇异"));
 }
 
+TEST_F(KorvaneCommandTest, PngShowsThePanesAndTheCurve) {
+  ASSERT_EQ(Run({"--run", "--method", "ftest", "--png", "run.png"}), 0) << err_.str();
+  const QImage picture(QString::fromStdString((dir_ / "run.png").string()));
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_GT(picture.width(), 419);  // dialog units are wider than a pixel
+  EXPECT_GT(picture.height(), 320);
+  EXPECT_EQ(Run({"--run", "--png", "missing/run.png"}), 1);
+  EXPECT_THAT(err_.str(), HasSubstr("run.png: cannot create the file"));
+}
+
 TEST_F(KorvaneCommandTest, WrongCommandLinesWriteNothing) {
   struct Case {
     std::vector<std::string> args;
@@ -164,7 +175,6 @@ TEST_F(KorvaneCommandTest, WrongCommandLinesWriteNothing) {
       {{"--run", "--variance", "inf"}, 2, "--variance takes a number, not \"inf\""},
       {{"--run", "--length"}, 2, "unknown option \"--length\""},
       {{"--run", "--bogus", "1"}, 2, "unknown option \"--bogus\""},
-      {{"--run", "--png", "run.png"}, 2, "--png is not available in this build"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -14,9 +14,6 @@
 
 namespace sysid {
 
-// Whether this build can draw the picture.
-[[nodiscard]] bool KorvanePngAvailable();
-
 // Writes the panes and the curve of `result` to the PNG file `file`. Returns
 // "" when it was written, otherwise what went wrong, naming the file (UTF-8).
 [[nodiscard]] std::string WriteKorvanePng(const KorvaneResult& result,
