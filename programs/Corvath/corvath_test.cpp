@@ -1,7 +1,6 @@
 #include "corvath.h"
 
 #include <cstdio>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,12 +10,15 @@
 
 #include "matrix.h"
 #include "test_signals.h"
+#include "testing/printed_numbers.h"
 #include "testing/temp_dir.h"
 #include "text.h"
 
 namespace sysid {
 namespace {
 
+using ::sysid::testing::NumberSkeleton;
+using ::sysid::testing::PrintedNumbers;
 using ::sysid::testing::ReadFile;
 using ::sysid::testing::ScopedEnv;
 using ::sysid::testing::SignalText;
@@ -26,19 +28,6 @@ using ::sysid::testing::WriteFile;
 // The plant in the model's order (a1, b1, ..., a5, b5).
 const std::vector<double> kPlant = {-1.185, 1.08, 0.814, -0.745, -0.518,
                                     0.475,  0.349, -0.253, -0.117, 0.123};
-
-const std::regex kNumber("-?[0-9]+\\.[0-9]{6}");
-
-std::vector<double> Numbers(const std::string& text) {
-  std::vector<double> numbers;
-  for (std::sregex_iterator it(text.begin(), text.end(), kNumber), end; it != end; ++it) {
-    numbers.push_back(std::stod(it->str()));
-  }
-  return numbers;
-}
-
-// The text with every printed number replaced by "#".
-std::string Skeleton(const std::string& text) { return std::regex_replace(text, kNumber, "#"); }
 
 // `format` (holding one "%d") for the indices 0 .. count-1.
 std::string Entries(const char* format, int count) {
@@ -87,7 +76,7 @@ TEST_F(CorvathTest, NoiseFreeFifthOrderModelIsThePlant) {
   const std::string report = ReadFile(dir_ / "shuchu.txt");
   const std::string heading = "f检验的参数输出结果如下：  \n ";
   ASSERT_NE(report.find(heading), std::string::npos);
-  const std::vector<double> g5 = Numbers(report.substr(report.find(heading)));
+  const std::vector<double> g5 = PrintedNumbers(report.substr(report.find(heading)));
   ASSERT_EQ(g5.size(), kPlant.size());
   for (std::size_t i = 0; i < kPlant.size(); ++i) EXPECT_NEAR(g5[i], kPlant[i], 1e-6) << i;
 
@@ -96,8 +85,9 @@ TEST_F(CorvathTest, NoiseFreeFifthOrderModelIsThePlant) {
   EXPECT_GT(std::stod(out_.str().substr(t5 + 3)), 1e6);
 
   // z.txt: 620 outputs, two blanks after each, no line end anywhere.
-  EXPECT_TRUE(std::regex_match(ReadFile(dir_ / "z.txt"),
-                               std::regex("(-?[0-9]+\\.[0-9]{6}  ){620}")));
+  std::string outputs;
+  for (int k = 0; k < kCorvathSamples; ++k) outputs += "#  ";
+  EXPECT_EQ(NumberSkeleton(ReadFile(dir_ / "z.txt")), outputs);
 }
 
 TEST_F(CorvathTest, OnePeriodOfInputIsContinuedWithPeriod255) {
@@ -170,7 +160,7 @@ TEST_F(CorvathTest, ConsoleAndReportKeepTheirSpacingOrderByOrder) {
   const std::string console = out_.str();
   const std::string report = ReadFile(dir_ / "shuchu.txt");
 
-  EXPECT_EQ(Skeleton(console),
+  EXPECT_EQ(NumberSkeleton(console),
             Entries("g1[%d]=# \n", 2) + "v1=#\n\n" +             //
                 Entries("g2[%d]=# \n", 4) + "v2=# t2=#\n\n " +   //
                 Entries("g3[%d]=# \n", 6) + "v3=# t3=#\n\n " +   //
@@ -179,7 +169,7 @@ TEST_F(CorvathTest, ConsoleAndReportKeepTheirSpacingOrderByOrder) {
                 Entries("g6[%d]=#    \n", 12) + "v6=# t6=#  \n\n ");
   std::string closing = "f检验的参数输出结果如下：  \n ";
   for (int i = 0; i < 10; ++i) closing += "#       \n ";
-  EXPECT_EQ(Skeleton(report),
+  EXPECT_EQ(NumberSkeleton(report),
             Entries("g1[%d]=#        ", 2) + "\nv1=#  \n\n" +          //
                 Entries("g2[%d]=#        ", 4) + "v2=# \nt2=# \n\n" +  //
                 Entries("g3[%d]=#       ", 6) + "\nv3=#\nt3=# \n\n" +  //
@@ -188,10 +178,10 @@ TEST_F(CorvathTest, ConsoleAndReportKeepTheirSpacingOrderByOrder) {
                 Entries("g6[%d]=#        ", 12) + "v6=#  \nt6=#  \n\n" + closing);
 
   // The report carries the console's numbers in the same order, then g5 again.
-  std::vector<double> expected = Numbers(console);
+  std::vector<double> expected = PrintedNumbers(console);
   const std::size_t g5 = (2 + 1) + (4 + 2) + (6 + 2) + (8 + 2);  // g, v and t before g5
   expected.insert(expected.end(), expected.begin() + g5, expected.begin() + g5 + 10);
-  EXPECT_EQ(Numbers(report), expected);
+  EXPECT_EQ(PrintedNumbers(report), expected);
 }
 
 TEST_F(CorvathTest, SingularMatrixIsReportedOnTheConsoleAndTheRunGoesOn) {
