@@ -42,6 +42,7 @@ TEST_F(FenovalTest, LowNoiseRunEstimatesImpulseResponsePlantAndNoiseFilter) {
 
   // g(0) weighs the input after the output and g(1) the current one: both
   // are zero for this plant; g(2) is b1.
+  ASSERT_EQ(run.noise.size(), 2u);
   const std::vector<double> g = PrintedNumbers(run.impulse);
   ASSERT_EQ(g.size(), 51u);
   EXPECT_NEAR(g[0], 0.0, 0.01);
@@ -98,6 +99,7 @@ TEST_F(FenovalTest, SingularNormalMatrixIsReportedAndStagesTwoAndThreeGoOn) {
   for (int j = 0; j < 51; ++j) zeros += "0.000000\n";
   EXPECT_EQ(run.impulse, zeros);
   // Stage 3 works on the noise alone.
+  ASSERT_EQ(run.noise.size(), 2u);
   EXPECT_NEAR(run.noise[0], 1.0, 0.05);
   EXPECT_NEAR(run.noise[1], 0.41, 0.05);
 }

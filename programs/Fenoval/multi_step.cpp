@@ -58,7 +58,8 @@ double Past(const std::vector<double>& x, int k) { return k < 0 ? 0.0 : x[k]; }
 // e = w / (1 + z^-1 + 0.41 z^-2), from e(0) = w(0).
 std::vector<double> ColouredNoise(const std::vector<double>& w) {
   std::vector<double> e(w.size());
-  for (int k = 0; k < static_cast<int>(w.size()); ++k) {
+  e[0] = w[0];
+  for (int k = 1; k < static_cast<int>(w.size()); ++k) {
     e[k] = -1.0 * Past(e, k - 1) - 0.41 * Past(e, k - 2) + w[k];
   }
   return e;
@@ -67,7 +68,8 @@ std::vector<double> ColouredNoise(const std::vector<double>& w) {
 // The plant from y(0) = e(0).
 std::vector<double> SimulatePlant(const std::vector<double>& u, const std::vector<double>& e) {
   std::vector<double> y(u.size());
-  for (int k = 0; k < static_cast<int>(u.size()); ++k) {
+  y[0] = e[0];
+  for (int k = 1; k < static_cast<int>(u.size()); ++k) {
     y[k] = -0.9 * Past(y, k - 1) - 0.15 * Past(y, k - 2) - 0.02 * Past(y, k - 3) +
            0.7 * Past(u, k - 1) - 1.5 * Past(u, k - 2) + e[k];
   }
@@ -163,7 +165,7 @@ void Estimate(const MultiStepConfig& config, const std::filesystem::path& dir,
 
   double r0 = y[0];
   if (config.first_noise_regressor == FirstNoiseRegressor::kOutputWithLastInputTerm) {
-    r0 = y[0] + plant.back() * u[0];
+    r0 = y[0] + plant.back() * u[0];  // b3, the last plant parameter
   }
   const std::vector<double> noise = EstimateNoiseFilter(config, e, r0);
   for (double d : noise) {
