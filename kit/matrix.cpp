@@ -8,11 +8,33 @@
 namespace sysid {
 
 void matmul(const double* a, const double* b, int m, int n, int k, double* c) {
+  // Each C(i, j) is its own running sum over l in increasing order. Four
+  // columns are summed side by side so that the four chains of additions
+  // overlap; every sum still receives its terms in the same order, so the
+  // result is the same to the last bit as one column at a time.
   for (int i = 0; i < m; ++i) {
-    for (int j = 0; j < k; ++j) {
-      double& sum = c[i * k + j];
-      sum = 0.0;
-      for (int l = 0; l < n; ++l) sum = sum + a[i * n + l] * b[l * k + j];
+    const double* row = a + i * n;
+    double* out = c + i * k;
+    int j = 0;
+    for (; j + 4 <= k; j += 4) {
+      double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+      for (int l = 0; l < n; ++l) {
+        const double x = row[l];
+        const double* col = b + l * k + j;
+        s0 = s0 + x * col[0];
+        s1 = s1 + x * col[1];
+        s2 = s2 + x * col[2];
+        s3 = s3 + x * col[3];
+      }
+      out[j] = s0;
+      out[j + 1] = s1;
+      out[j + 2] = s2;
+      out[j + 3] = s3;
+    }
+    for (; j < k; ++j) {
+      double sum = 0.0;
+      for (int l = 0; l < n; ++l) sum = sum + row[l] * b[l * k + j];
+      out[j] = sum;
     }
   }
 }

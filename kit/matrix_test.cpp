@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,25 @@ TEST(Matmul, ClearsTheTargetBeforeSumming) {
   matmul(a, b, 2, 2, 1, c);
   EXPECT_EQ(c[0], 17);
   EXPECT_EQ(c[1], 39);
+}
+
+TEST(Matmul, EverySumTakesItsTermsInIncreasingOrder) {
+  // The reference order, one element at a time; the product must match it to
+  // the last bit for every shape, whatever columns it sums side by side.
+  for (const auto& [m, n, k] : {std::tuple{1, 1, 1}, {3, 7, 5}, {2, 601, 51}, {5, 4, 8}, {4, 3, 11}}) {
+    SCOPED_TRACE(testing::Message() << m << "x" << n << " times " << n << "x" << k);
+    std::vector<double> a(m * n), b(n * k), c(m * k);
+    for (int i = 0; i < m * n; ++i) a[i] = std::sin(1.3 * i) * 1e3;
+    for (int i = 0; i < n * k; ++i) b[i] = std::cos(0.7 * i) / 7;
+    matmul(a.data(), b.data(), m, n, k, c.data());
+    for (int i = 0; i < m; ++i) {
+      for (int j = 0; j < k; ++j) {
+        double sum = 0.0;
+        for (int l = 0; l < n; ++l) sum = sum + a[i * n + l] * b[l * k + j];
+        ASSERT_EQ(c[i * k + j], sum) << i << "," << j;
+      }
+    }
+  }
 }
 
 TEST(Matinv, OneByOne) {

@@ -1,5 +1,6 @@
 #include "signal_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -42,11 +43,20 @@ bool ParseSignalNumber(std::string_view token, NumberKind kind, double* value) {
 SignalFileContents ReadSignalFile(const std::filesystem::path& file, std::size_t count,
                                   NumberKind kind) {
   SignalFileContents contents;
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return contents;  // opens, but cannot be read
   std::ifstream in(file, std::ios::binary);
   if (!in) return contents;
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return contents;  // a read error: as good as a file that cannot be opened
+  }
   contents.opened = true;
-  contents.values.reserve(count);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Each number takes a character and all but the last a separator: a count
+  // far beyond the file reserves no room for nothing.
+  contents.values.reserve(std::min(count, text.size() / 2 + 1));
   int line = 1;
   std::size_t pos = 0;
   while (contents.values.size() < count) {

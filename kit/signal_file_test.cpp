@@ -55,12 +55,14 @@ TEST(ReadSignalValues, MessagesNameTheFileAndTheFault) {
   WriteFile(dir / "short.txt", "1 2 3");
   WriteFile(dir / "word.txt", "1 2\nx 4");
   WriteFile(dir / "real.txt", "1 0.5 1 1");
+  std::filesystem::create_directory(dir / "folder.txt");  // opens on Linux, then fails to read
   struct Case {
     const char* name;
     NumberKind kind;
     const char* message;
   } cases[] = {
       {"missing.txt", NumberKind::kReal, "missing.txt: cannot open the file"},
+      {"folder.txt", NumberKind::kReal, "folder.txt: cannot open the file"},
       {"short.txt", NumberKind::kReal, "short.txt: holds 3 numbers, 4 are needed"},
       {"word.txt", NumberKind::kReal, "word.txt: line 2: \"x\" is not a number"},
       {"real.txt", NumberKind::kInteger, "real.txt: line 1: \"0.5\" is not a whole number"},

@@ -1,5 +1,6 @@
 #include "test_signals.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -76,6 +77,12 @@ bool GenerateWhiteNoise(const std::filesystem::path& file, int length, double me
   return true;
 }
 
+int MSequenceLength(int register_length) {
+  const double power = std::pow(2.0, register_length);
+  if (power >= 2147483648.0) return INT_MAX;
+  return static_cast<int>(power) - 1;
+}
+
 std::vector<int> MSequenceValues(int register_length) {
   if (register_length < kMinRegisterLength || register_length > kMaxRegisterLength) return {};
   // Feedback taps besides s(i-n), per register length.
@@ -83,7 +90,7 @@ std::vector<int> MSequenceValues(int register_length) {
       {}, {}, {1}, {2}, {3}, {3}, {5}, {4}, {7, 6, 1}, {5}, {7}, {9}, {8, 5, 1}, {8, 6, 1},
   };
   const int n = register_length;
-  const int length = static_cast<int>(std::pow(2.0, n)) - 1;
+  const int length = MSequenceLength(n);
   std::vector<int> s(length, 1);
   for (int i = n; i < length; ++i) {
     int bit = s[i - n];

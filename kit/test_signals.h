@@ -65,6 +65,10 @@ bool GenerateWhiteNoise(const std::filesystem::path& file, int length, double me
 inline constexpr int kMinRegisterLength = 1;
 inline constexpr int kMaxRegisterLength = 13;
 
+// L = 2^n - 1, with 2^n computed in floating point and truncated, as the
+// dialogs show it for any typed n; the largest int where 2^n - 1 exceeds it.
+[[nodiscard]] int MSequenceLength(int register_length);
+
 // The L = 2^n - 1 values (+1 or -1) of one period, for n in 1 .. 13.
 [[nodiscard]] std::vector<int> MSequenceValues(int register_length);
 // The M-sequence file text of `values`.

@@ -27,15 +27,14 @@
 
 #include "dialog_units.h"
 #include "render.h"
+#include "result_picture.h"
 #include "static_graph.h"
 #include "test_signals.h"
 
 namespace {
 
 using sysid::gui::ChartTable;
-using sysid::gui::DialogRectToPixels;
 using sysid::gui::DialogSizeToPixels;
-using sysid::gui::PlacedWidget;
 using sysid::gui::StaticGraph;
 
 constexpr int kSamples = 600;
@@ -82,31 +81,6 @@ bool Write(const std::filesystem::path& file, bool written) {
   return written;
 }
 
-struct DialogLayout {
-  QSize size;      // dialog units
-  QRect panes[3];  // reference, estimate, error
-  QRect chart;
-};
-
-bool WriteDialog(const std::filesystem::path& file, const sysid::gui::ChartVariant& variant,
-                 const DialogLayout& layout, const char* const texts[3], int count, ChartTable table,
-                 int series) {
-  const sysid::gui::DialogBaseUnits base = sysid::gui::BaseUnitsOf(sysid::gui::DialogFont());
-  std::vector<std::unique_ptr<StaticGraph>> graphs;
-  std::vector<PlacedWidget> placed;
-  for (int i = 0; i < 3; ++i) {
-    graphs.push_back(std::make_unique<StaticGraph>(variant));
-    graphs.back()->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    graphs.back()->SetText(texts[i]);
-    placed.push_back({graphs.back().get(), DialogRectToPixels(layout.panes[i], base)});
-  }
-  graphs.push_back(std::make_unique<StaticGraph>(variant));
-  graphs.back()->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  graphs.back()->SetData(count, std::move(table), series, 1);
-  placed.push_back({graphs.back().get(), DialogRectToPixels(layout.chart, base)});
-  return Write(file, sysid::gui::RenderToPng(DialogSizeToPixels(layout.size, base), placed, file));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,14 +89,16 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argc > 1 ? argv[1] : ".";
   const sysid::gui::DialogBaseUnits base = sysid::gui::BaseUnitsOf(sysid::gui::DialogFont());
 
-  const DialogLayout lumisk{{444, 315},
-                            {{150, 14, 91, 129}, {248, 14, 91, 129}, {346, 14, 91, 129}},
-                            {7, 146, 430, 162}};
+  const sysid::gui::ResultLayout lumisk{{444, 315},
+                                       {{{150, 14, 91, 129}, {248, 14, 91, 129}, {346, 14, 91, 129}}},
+                                       {7, 146, 430, 162},
+                                       {}};
   // Korvane's template gives the controls only: the picture ends 7 units past
   // the rightmost and the lowest of them.
-  const DialogLayout korvane{{419, 320},
-                             {{149, 17, 86, 131}, {237, 17, 86, 131}, {325, 17, 86, 131}},
-                             {7, 152, 405, 161}};
+  const sysid::gui::ResultLayout korvane{{419, 320},
+                                        {{{149, 17, 86, 131}, {237, 17, 86, 131}, {325, 17, 86, 131}}},
+                                        {7, 152, 405, 161},
+                                        {}};
   const char* const lumisk_texts[3] = {
       "a1=-1.500\na2=0.700\nb1=1.000\nb2=0.500\nc1=-1.000\nc2=0.200\n",
       "a1=-1.497312\na2=0.698170\nb1=1.003561\nb2=0.497926\nc1=-0.981204\nc2=0.187415\n",
@@ -147,9 +123,13 @@ int main(int argc, char** argv) {
   ok &= Write(dir / "korvane_chart.png",
               sysid::gui::RenderToPng(korvane_chart, DialogSizeToPixels(korvane.chart.size(), base),
                                       dir / "korvane_chart.png"));
-  ok &= WriteDialog(dir / "lumisk_dialog.png", sysid::gui::kLumiskChart, lumisk, lumisk_texts, kSamples,
-                    LumiskTable(), 3);
-  ok &= WriteDialog(dir / "korvane_dialog.png", sysid::gui::kKorvaneChart, korvane, korvane_texts, 6,
-                    KorvaneTable(), 1);
+  ok &= Write(dir / "lumisk_dialog.png",
+              sysid::gui::WriteResultPicture(
+                  dir / "lumisk_dialog.png", lumisk, sysid::gui::kLumiskChart,
+                  {{lumisk_texts[0], lumisk_texts[1], lumisk_texts[2]}, kSamples, LumiskTable(), 3}));
+  ok &= Write(dir / "korvane_dialog.png",
+              sysid::gui::WriteResultPicture(
+                  dir / "korvane_dialog.png", korvane, sysid::gui::kKorvaneChart,
+                  {{korvane_texts[0], korvane_texts[1], korvane_texts[2]}, 6, KorvaneTable(), 1}));
   return ok ? 0 : 1;
 }

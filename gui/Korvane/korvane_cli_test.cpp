@@ -1,0 +1,202 @@
+#include "korvane_cli.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "korvane.h"
+#include "testing/temp_dir.h"
+#include "text.h"
+
+namespace sysid {
+namespace {
+
+using ::sysid::testing::ScopedEnv;
+using ::sysid::testing::TempDir;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class NoMessages : public MessageSink {
+ public:
+  void Show(std::string_view text) override { ADD_FAILURE() << text; }
+};
+
+class KorvaneCommandTest : public ::testing::Test {
+ protected:
+  int Run(const std::vector<std::string>& args) {
+    out_.str("");
+    err_.str("");
+    return RunKorvaneCommand(args, dir_.path(), out_, err_);
+  }
+  QJsonObject Json() {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(out_.str()), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << out_.str();
+    return document.object();
+  }
+  bool DirEmpty() { return std::filesystem::is_empty(dir_.path()); }
+
+  ScopedEnv utf8_{"SYSID_ENCODING", "UTF-8"};
+  TempDir dir_;
+  std::ostringstream out_, err_;
+};
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+TEST_F(KorvaneCommandTest, JsonHoldsThePanesAndTheCurveOfTheRun) {
+  struct Case {
+    std::vector<std::string> args;
+    KorvaneFields fields;
+  } cases[] = {
+      {{"--run", "--json"}, {}},
+      {{"--json", "--method", "ftest", "--run"}, {.method = kFTestIndex}},
+      {{"--run", "--method", "pureaic", "--json"}, {.method = kPureAicIndex}},
+      {{"--run", "--json", "--method", "aic", "--length", "200", "--start", "5", "--register", "9",
+        "--mean", "0.5", "--variance", "0.25"},
+       {.length = 200, .sequence_length = 511, .start = 5, .register_length = 9, .mean = 0.5,
+        .variance = 0.25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ASSERT_EQ(Run(c.args), 0) << err_.str();
+    EXPECT_EQ(err_.str(), "");
+    const QJsonObject json = Json();
+
+    // The same run through the run button in a folder of its own.
+    const TempDir other;
+    NoMessages sink;
+    const KorvaneResult result = KorvaneRun(other.path(), c.fields, sink).result.value();
+    ASSERT_TRUE(result.completed);
+
+    EXPECT_EQ(json.keys(), QStringList({"chart", "panes"}));
+    const QJsonObject panes = json["panes"].toObject();
+    EXPECT_EQ(panes.keys(), QStringList({"1011", "1012", "1013"}));
+    EXPECT_EQ(panes["1011"].toString(), Utf8(result.reference_pane));
+    EXPECT_EQ(panes["1012"].toString(), Utf8(result.estimate_pane));
+    EXPECT_EQ(panes["1013"].toString(), Utf8(result.error_pane));
+    const QJsonObject chart = json["chart"].toObject();
+    EXPECT_EQ(chart.keys(), QStringList({"control", "count", "data", "mode", "series"}));
+    EXPECT_EQ(chart["control"].toInt(), 1010);
+    EXPECT_EQ(chart["count"].toInt(), static_cast<int>(result.curve.size()));
+    EXPECT_EQ(chart["series"].toInt(), 1);
+    EXPECT_EQ(chart["mode"].toInt(), 1);
+    std::vector<int> data;
+    for (const QJsonValue& value : chart["data"].toArray()) {
+      EXPECT_TRUE(value.isDouble());
+      data.push_back(value.toInt());
+    }
+    EXPECT_EQ(data, result.curve);
+  }
+}
+
+TEST_F(KorvaneCommandTest, TextIsTheThreePanesInTheEncodingSetting) {
+  NoMessages sink;
+  const TempDir other;
+  const KorvaneResult result = KorvaneRun(other.path(), {}, sink).result.value();
+  const std::string panes =
+      result.reference_pane + "\n\n" + result.estimate_pane + "\n\n" + result.error_pane + "\n";
+  ASSERT_EQ(Run({"--run"}), 0) << err_.str();
+  EXPECT_EQ(out_.str(), panes);
+  ScopedEnv gbk("SYSID_ENCODING", nullptr);
+  ASSERT_EQ(Run({"--run"}), 0) << err_.str();
+  EXPECT_EQ(out_.str(), EncodeText(panes, Encoding::kGbk));
+}
+
+TEST_F(KorvaneCommandTest, RunWithoutResultsExitsOneWithItsMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* blocked;  // a folder in the place of this file, or ""
+    std::string message;
+  } cases[] = {
+      {{"--run", "--json", "--length", "1023"}, "",
+       "数据长度的值必须小于M序列长度，请输入一个小于1023的数值!"},
+      {{"--json", "--run", "--method", "ftest"}, "sita_f.txt", "sita_f.txt: cannot create the file"},
+      {{"--run", "--json"}, "MSerials.txt", "ERROR\nMSerials.txt: cannot open the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const TempDir dir;
+    if (*c.blocked != '\0') std::filesystem::create_directory(dir / c.blocked);
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(RunKorvaneCommand(c.args, dir.path(), out_, err_), 1);
+    const QJsonObject json = Json();
+    EXPECT_EQ(json.keys(), QStringList({"message"}));
+    EXPECT_EQ(json["message"].toString(), Utf8(c.message));
+    std::string lines;
+    std::istringstream message(c.message);
+    for (std::string line; std::getline(message, line);) lines += "korvane: " + line + "\n";
+    EXPECT_EQ(err_.str(), lines);
+  }
+  // The text form says it on standard error only.
+  EXPECT_EQ(Run({"--run", "--start", "-1"}), 1);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_THAT(err_.str(), HasSubstr("korvane: 起始位置不能为负数"));
+  EXPECT_TRUE(DirEmpty());
+}
+
+TEST_F(KorvaneCommandTest, SingularRunCompletesWithAWarning) {
+  ASSERT_EQ(Run({"--run", "--json", "--start", "100000", "--variance", "0"}), 0);
+  const QJsonObject json = Json();
+  EXPECT_EQ(json.keys(), QStringList({"chart", "panes", "warning"}));
+  EXPECT_THAT(json["warning"].toString().toStdString(), HasSubstr("meaningless"));
+  EXPECT_THAT(err_.str(), HasSubstr("korvane: 矩阵奇异"));
+}
+
+TEST_F(KorvaneCommandTest, PngShowsThePanesAndTheCurve) {
+  ASSERT_EQ(Run({"--run", "--method", "ftest", "--png", "run.png"}), 0) << err_.str();
+  const QImage picture(QString::fromStdString((dir_ / "run.png").string()));
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_GT(picture.width(), 419);  // dialog units are wider than a pixel
+  EXPECT_GT(picture.height(), 320);
+  EXPECT_EQ(Run({"--run", "--png", "missing/run.png"}), 1);
+  EXPECT_THAT(err_.str(), HasSubstr("run.png: cannot create the file"));
+}
+
+TEST_F(KorvaneCommandTest, WrongCommandLinesWriteNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{}, 2, "the dialog is not available in this build"},
+      {{"--length", "600"}, 2, "these options need --run"},
+      {{"--run", "--method", "arx"}, 2, "--method is aic, ftest or pureaic, not \"arx\""},
+      {{"--run", "--length", "6x"}, 2, "--length takes a whole number, not \"6x\""},
+      {{"--run", "--variance", "inf"}, 2, "--variance takes a number, not \"inf\""},
+      {{"--run", "--length"}, 2, "unknown option \"--length\""},
+      {{"--run", "--bogus", "1"}, 2, "unknown option \"--bogus\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(Run(c.args), c.status);
+    EXPECT_THAT(err_.str(), HasSubstr(c.message));
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_TRUE(DirEmpty());
+  }
+  ScopedEnv bad("SYSID_ENCODING", "latin1");
+  EXPECT_EQ(Run({"--run"}), 1);
+  EXPECT_THAT(err_.str(), HasSubstr("SYSID_ENCODING=latin1"));
+  EXPECT_TRUE(DirEmpty());
+}
+
+TEST_F(KorvaneCommandTest, HelpNamesTheOptionsAndTheDefaults) {
+  EXPECT_EQ(Run({"--help"}), 0);
+  for (const char* text : {"--method aic|ftest|pureaic", "--length 600 --start 63 --register 10",
+                           "--mean 0 --variance 0.1", "\"warning\"", "{\"message\": text}", "--png FILE"}) {
+    EXPECT_THAT(out_.str(), HasSubstr(text));
+  }
+  EXPECT_THAT(err_.str(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace sysid

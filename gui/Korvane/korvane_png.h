@@ -1,0 +1,24 @@
+// File: korvane_png.h
+//
+// The picture of a run for `korvane --run --png FILE`: the three text panes
+// and the curve chart, drawn by StaticGraph at the sizes the dialog template
+// gives them.
+
+#ifndef SYSID_GUI_KORVANE_KORVANE_PNG_H_
+#define SYSID_GUI_KORVANE_KORVANE_PNG_H_
+
+#include <filesystem>
+#include <string>
+
+#include "korvane.h"
+
+namespace sysid {
+
+// Writes the panes and the curve of `result` to the PNG file `file`. Returns
+// "" when it was written, otherwise what went wrong, naming the file (UTF-8).
+[[nodiscard]] std::string WriteKorvanePng(const KorvaneResult& result,
+                                          const std::filesystem::path& file);
+
+}  // namespace sysid
+
+#endif  // SYSID_GUI_KORVANE_KORVANE_PNG_H_

@@ -1,0 +1,624 @@
+#include "korvane.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "signal_file.h"
+#include "test_signals.h"
+#include "testing/temp_dir.h"
+#include "text.h"
+
+namespace sysid {
+namespace {
+
+using ::sysid::testing::ReadFile;
+using ::sysid::testing::ScopedEnv;
+using ::sysid::testing::SignalText;
+using ::sysid::testing::SplitLines;
+using ::sysid::testing::TempDir;
+using ::sysid::testing::WriteFile;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+using Method = KorvaneResult (*)(const std::filesystem::path&, int, int);
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Collects what a run shows.
+class RecordingSink : public MessageSink {
+ public:
+  void Show(std::string_view text) override { shown.emplace_back(text); }
+  std::vector<std::string> shown;
+};
+
+class KorvaneTest : public ::testing::Test {
+ protected:
+  // The signal files as the run button writes them.
+  void WriteSignals(int length, double variance = 0.1, int register_length = 10) {
+    WriteFile(dir_ / kMSequenceFileName, FormatMSequence(MSequenceValues(register_length)));
+    WriteFile(dir_ / kWhiteNoiseFileName, FormatWhiteNoise(WhiteNoiseValues(length, 0.0, variance)));
+  }
+  KorvaneResult RunButton(const KorvaneFields& fields) {
+    KorvaneRunOutcome outcome = KorvaneRun(dir_.path(), fields, sink_);
+    EXPECT_TRUE(outcome.result.has_value());
+    return outcome.result.value_or(KorvaneResult{});
+  }
+  std::vector<std::string> Lines(const char* name) { return SplitLines(ReadFile(dir_ / name)); }
+  std::vector<std::string> LinesStartingWith(const char* name, const std::string& head) {
+    std::vector<std::string> found;
+    for (const std::string& line : Lines(name)) {
+      if (line.starts_with(head)) found.push_back(line);
+    }
+    return found;
+  }
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ScopedEnv utf8_{"SYSID_ENCODING", "UTF-8"};
+  TempDir dir_;
+  RecordingSink sink_;
+};
+
+std::string Record(double value) { return StrFormat("%12.6f  ", value); }
+
+// The number after "=" in a line such as "AIC3=   40.057194" or "a[2]= 0.8".
+double ValueAfter(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find(key + "=");
+  EXPECT_NE(at, std::string::npos) << key << " in " << text;
+  return at == std::string::npos ? kNaN : std::stod(text.substr(at + key.size() + 1));
+}
+
+// Regression rows and targets of a fit.
+struct Regression {
+  std::vector<std::vector<double>> rows;
+  std::vector<double> targets;
+};
+
+// The order recursion's rows k = 10 .. N-1, lag pairs (-z, u) interleaved.
+Regression OrderRegression(const PlantRecords& d, int order) {
+  Regression g;
+  for (std::size_t k = 10; k < d.z.size(); ++k) {
+    std::vector<double> h;
+    for (int j = 1; j <= order; ++j) {
+      h.push_back(-d.z[k - j]);
+      h.push_back(d.u[k - j]);
+    }
+    g.rows.push_back(h);
+    g.targets.push_back(d.z[k]);
+  }
+  return g;
+}
+
+// The pure AIC search's rows k = 6 .. N-5: -z(k-1) .. -z(k-na), u(k-1) .. u(k-nb).
+Regression PairRegression(const PlantRecords& d, int na, int nb) {
+  Regression g;
+  for (std::size_t k = 6; k + 4 < d.z.size(); ++k) {
+    std::vector<double> h;
+    for (int j = 1; j <= na; ++j) h.push_back(-d.z[k - j]);
+    for (int j = 1; j <= nb; ++j) h.push_back(d.u[k - j]);
+    g.rows.push_back(h);
+    g.targets.push_back(d.z[k]);
+  }
+  return g;
+}
+
+// theta minimising |z - H theta|^2 + ridge |theta|^2, by Gaussian elimination
+// on the normal equations in long double; `loss` receives |z - H theta|^2.
+// Recursive least squares from theta = 0 and P = 10^6 I ends at the solution
+// with ridge 10^-6.
+std::vector<double> DirectSolve(const Regression& g, long double ridge = 0.0L,
+                                double* loss = nullptr) {
+  const int q = static_cast<int>(g.rows[0].size());
+  std::vector<long double> a(q * (q + 1), 0.0L);
+  for (int i = 0; i < q; ++i) a[i * (q + 1) + i] = ridge;
+  for (std::size_t r = 0; r < g.rows.size(); ++r) {
+    const std::vector<double>& h = g.rows[r];
+    for (int i = 0; i < q; ++i) {
+      for (int j = 0; j < q; ++j) a[i * (q + 1) + j] += static_cast<long double>(h[i]) * h[j];
+      a[i * (q + 1) + q] += static_cast<long double>(h[i]) * g.targets[r];
+    }
+  }
+  for (int c = 0; c < q; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < q; ++r) {
+      if (std::fabs(a[r * (q + 1) + c]) > std::fabs(a[pivot * (q + 1) + c])) pivot = r;
+    }
+    for (int j = 0; j <= q; ++j) std::swap(a[c * (q + 1) + j], a[pivot * (q + 1) + j]);
+    for (int r = 0; r < q; ++r) {
+      if (r == c) continue;
+      const long double f = a[r * (q + 1) + c] / a[c * (q + 1) + c];
+      for (int j = c; j <= q; ++j) a[r * (q + 1) + j] -= f * a[c * (q + 1) + j];
+    }
+  }
+  std::vector<double> theta(q);
+  for (int i = 0; i < q; ++i) theta[i] = static_cast<double>(a[i * (q + 1) + q] / a[i * (q + 1) + i]);
+  if (loss != nullptr) {
+    long double sum = 0.0L;
+    for (std::size_t r = 0; r < g.rows.size(); ++r) {
+      long double fitted = 0.0L;
+      for (int i = 0; i < q; ++i) fitted += static_cast<long double>(g.rows[r][i]) * theta[i];
+      sum += (g.targets[r] - fitted) * (g.targets[r] - fitted);
+    }
+    *loss = static_cast<double>(sum);
+  }
+  return theta;
+}
+
+// The records of a run with register length 10, variance 0.1, N and p.
+PlantRecords RunRecords(int length, int skip) {
+  const std::vector<int> mseq = MSequenceValues(10);
+  PlantRecords d;
+  d.u.assign(mseq.begin() + skip, mseq.begin() + skip + length);
+  // The noise as the methods read it back from the file.
+  const TempDir dir;
+  WriteFile(dir / "noise.txt", FormatWhiteNoise(WhiteNoiseValues(length, 0.0, 0.1)));
+  d.e = ReadSignalFile(dir / "noise.txt", length).values;
+  d.z = SimulatePlant(d.u, d.e);
+  return d;
+}
+
+TEST(SimulatePlant, ValuesBeforeTimeZeroCountAsZero) {
+  const std::vector<double> u = {1, -1, 1, 1, -1, -1, 1}, e = {0.3, -0.2, 0.05, 0.4, -0.1, 0.2, 0.01};
+  const std::vector<double> z = SimulatePlant(u, e);
+  EXPECT_EQ(z[0], e[0]);
+  EXPECT_EQ(z[1], 1.185 * e[0] + 1.08 * u[0] + e[1]);
+  EXPECT_EQ(z[6], 1.185 * z[5] - 0.814 * z[4] + 0.518 * z[3] - 0.349 * z[2] + 0.117 * z[1] +
+                      1.08 * u[5] - 0.745 * u[4] + 0.475 * u[3] - 0.253 * u[2] + 0.123 * u[1] + e[6]);
+}
+
+TEST_F(KorvaneTest, EachMethodReadsAndRecordsItsDataSet) {
+  struct Case {
+    Method method;
+    int start, skip;
+    const char *u, *e, *z;
+    std::size_t lines;
+  } cases[] = {
+      {OrderRecursionAic, 63, 63, "u_aic.txt", "e_aic.txt", "z_aic.txt", 590},
+      {OrderRecursionAic, 0, 0, "u_aic.txt", "e_aic.txt", "z_aic.txt", 590},
+      {FTestSearch, 63, 0, "u_f.txt", "e_f.txt", "z_f.txt", 590},
+      {PureAicSearch, 63, 63, "u.txt", "e.txt", "z.txt", 600},
+  };
+  const std::vector<int> mseq = MSequenceValues(10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.u + std::string(" p=") + std::to_string(c.start));
+    WriteSignals(600);
+    const std::vector<double> noise = ReadSignalFile(dir_ / kWhiteNoiseFileName, 600).values;
+    ASSERT_TRUE(c.method(dir_.path(), 600, c.start).completed);
+    const std::vector<std::string> u = Lines(c.u), e = Lines(c.e), z = Lines(c.z);
+    ASSERT_EQ(u.size(), c.lines);
+    ASSERT_EQ(e.size(), c.lines);
+    ASSERT_EQ(z.size(), c.lines);
+    for (std::size_t i = 0; i < c.lines; ++i) {
+      ASSERT_EQ(u[i], Record(mseq[c.skip + i])) << i;
+      ASSERT_EQ(e[i], Record(noise[i])) << i;
+    }
+    EXPECT_EQ(z[0], Record(noise[0]));
+    EXPECT_EQ(z[1], Record(1.185 * noise[0] + 1.08 * mseq[c.skip] + noise[1]));
+  }
+}
+
+TEST_F(KorvaneTest, InputTheFileDoesNotHoldReadsAsZero) {
+  struct Case {
+    std::string mseq;
+    int start;
+    int values;  // how many input values come from the file
+  } cases[] = {
+      {FormatMSequence(std::vector<int>(100, 1)), 63, 37},
+      {"1 -1 1 x 1 1", 0, 3},  // the reading stops at a token that is not a number
+      {FormatMSequence(MSequenceValues(10)), INT_MAX - 1000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values);
+    WriteSignals(600);
+    WriteFile(dir_ / kMSequenceFileName, c.mseq);
+    const KorvaneResult result = OrderRecursionAic(dir_.path(), 600, c.start);
+    EXPECT_TRUE(result.completed);
+    const std::vector<std::string> u = Lines("u_aic.txt");
+    ASSERT_EQ(u.size(), 590u);
+    for (int i = 0; i < 590; ++i) {
+      if (i < c.values) {
+        ASSERT_NE(u[i], Record(0.0)) << i;
+      } else {
+        ASSERT_EQ(u[i], Record(0.0)) << i;
+      }
+    }
+  }
+}
+
+TEST(Criteria, AsDefined) {
+  // J/s = 0.1 and 0.01: the logarithms are exact.
+  EXPECT_EQ(AicOfOrder(59.0, 590, 3), 12.0);
+  EXPECT_EQ(AicOfOrder(0.04, 4, 2), 4.0);
+  EXPECT_EQ(AicOfOrder(0.4, 4, 1), 4.0);
+  EXPECT_EQ(AicOfPair(59.0, 590, 2, 5), 14.0);
+  EXPECT_EQ(FStatistic(3.0, 2.0, 100, 3), 24.0);  // degrees of freedom 100 - 6 + 2
+}
+
+TEST(ChooseAicOrder, StopsAtTheFirstCriterionNotBelowTheBest) {
+  struct Case {
+    std::vector<double> aic;
+    int selected, last;
+  } cases[] = {
+      {{106.8, 52.1, 40.0, 17.5, 7.9, 11.7}, 5, 6},
+      {{3.0, 4.0, 1.0}, 1, 2},  // a later fall is never reached
+      {{4.0, 4.0}, 1, 2},       // a tie stops
+      {{5.0, 4.0, kNaN, 1.0}, 2, 3},
+      {{kNaN, 1.0}, 1, 2},
+      {{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.aic));
+    const AicOrderChoice choice = ChooseAicOrder(c.aic);
+    EXPECT_EQ(choice.selected, c.selected);
+    EXPECT_EQ(choice.last, c.last);
+  }
+}
+
+TEST(ChooseFTestOrder, HighestOrderAboveThree) {
+  struct Case {
+    std::vector<double> t;  // t(2) .. t(10)
+    int selected;
+  } cases[] = {
+      {{1, 2, 3, 0, 0, 0, 0, 0, 0}, 1},
+      {{5, 3.0, 1, 1, 1, 1, 1, 1, 1}, 2},  // exactly 3.0 does not select
+      {{1, 1, 1, 4, 2, 1, 9, 1, 1}, 8},    // t(5) > 3, t(6) < 3, t(8) > 3
+      {{1, 1, 1, 1, 1, 1, 1, 1, kInf}, 10},
+      {{4, kNaN, 1, 1, 1, 1, 1, 1, 1}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.t));
+    EXPECT_EQ(ChooseFTestOrder(c.t), c.selected);
+  }
+}
+
+TEST(ChoosePureAicPair, LeastCriterionEarliestOnTies) {
+  struct Case {
+    std::vector<double> table;
+    int selected;
+  } cases[] = {
+      {{5, 4, 3, 2, 3, 2}, 3},  // the tie keeps the pair met first
+      {{kNaN, 7, kNaN, 6}, 3},
+      {{99999.0, 1e6, kNaN}, 0},  // none below 99999: pair (1, 1)
+      {{-3, -4}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.table));
+    EXPECT_EQ(ChoosePureAicPair(c.table), c.selected);
+  }
+}
+
+TEST(CurvePoint, TruncatesTowardZeroAndMapsWhatIntCannotHold) {
+  struct Case {
+    double value;
+    int point;
+  } cases[] = {
+      {1.99, 1},     {-1.99, -1},          {kNaN, 0},
+      {1e300, INT_MAX}, {-kInf, INT_MIN}, {2147483647.9, INT_MAX},
+      {-2147483648.5, INT_MIN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(CurvePoint(c.value), c.point);
+  }
+  EXPECT_EQ(SignedRoot(6.25), 2.5);
+  EXPECT_EQ(SignedRoot(-6.25), -2.5);
+}
+
+TEST(RaiseOrders, AgreesWithADirectSolveAtEveryOrder) {
+  const PlantRecords d = RunRecords(600, 63);
+  const OrderFits fits = RaiseOrders(d, [](const std::vector<double>&) { return true; });
+  ASSERT_EQ(fits.thetas.size(), 10u);
+  EXPECT_FALSE(fits.singular);
+  for (int order = 1; order <= 10; ++order) {
+    SCOPED_TRACE(order);
+    const std::vector<double> direct = DirectSolve(OrderRegression(d, order));
+    ASSERT_EQ(fits.thetas[order - 1].size(), direct.size());
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+      EXPECT_NEAR(fits.thetas[order - 1][i], direct[i], 1e-8) << i;
+    }
+  }
+  // A refusal after order 3 ends the recursion there.
+  const OrderFits stopped =
+      RaiseOrders(d, [](const std::vector<double>& losses) { return losses.size() < 3; });
+  EXPECT_EQ(stopped.losses.size(), 3u);
+  EXPECT_EQ(stopped.losses, std::vector<double>(fits.losses.begin(), fits.losses.begin() + 3));
+}
+
+TEST_F(KorvaneTest, OrderRecursionStopsAtTheRiseAndWritesTheAcceptedOrder) {
+  const KorvaneResult result = RunButton({});
+  ASSERT_TRUE(result.completed);
+  EXPECT_THAT(result.warning, IsEmpty());
+  const std::string summary = ReadFile(dir_ / "sita_aic.txt");
+  EXPECT_THAT(summary, StartsWith("AIC最终辨识结果sita[]为：\n\nna=5\nnb=5\n\n       a[i]              b[i]\n"
+                                  "a[1]= -1.183013   b[1]=  1.089561\n"));
+
+  // The criterion falls to order 5 and rises at order 6: six listed, six drawn.
+  const std::vector<std::string> aic = LinesStartingWith("sita_aic.txt", "AIC");
+  ASSERT_EQ(aic.size(), 7u);  // the heading, then AIC1 .. AIC6
+  ASSERT_EQ(result.curve.size(), 6u);
+  for (int n = 1; n <= 6; ++n) {
+    const double value = ValueAfter(aic[n], "AIC" + std::to_string(n));
+    EXPECT_NEAR(result.curve[n - 1], value * 20000, 1.0) << n;
+  }
+  EXPECT_GT(ValueAfter(aic[6], "AIC6"), ValueAfter(aic[5], "AIC5"));
+
+  // The estimates of order 5, written and shown, are those of the direct solve.
+  const std::vector<double> direct = DirectSolve(OrderRegression(RunRecords(600, 63), 5));
+  EXPECT_EQ(LinesStartingWith("sita_aic.txt", "a[").size(), 5u);
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(ValueAfter(summary, StrFormat("a[%d]", i)), direct[2 * i - 2], 1e-6);
+    EXPECT_NEAR(ValueAfter(summary, StrFormat("b[%d]", i)), direct[2 * i - 1], 1e-6);
+    EXPECT_NEAR(ValueAfter(result.estimate_pane, StrFormat("a%d", i)), direct[2 * i - 2], 1e-6);
+    EXPECT_NEAR(ValueAfter(result.error_pane, StrFormat("b%d", i)),
+                std::fabs(direct[2 * i - 1] - PlantB(i)), 1e-6);
+  }
+  EXPECT_EQ(result.reference_pane,
+            "模型参数：\na1=-1.185\na2=0.814\na3=-0.518\na4=0.349\na5=-0.117"
+            "\nb1=1.080\nb2=-0.745\nb3=0.475\nb4=-0.253\nb5=0.123");
+  EXPECT_THAT(result.estimate_pane, StartsWith("辨识参数：\na1=-1.183013\na2="));
+  EXPECT_THAT(result.error_pane, StartsWith("辨识误差：\na1=0.001987\n"));
+}
+
+TEST_F(KorvaneTest, FTestEvaluatesEveryOrderAndKeepsTheHighestAboveThree) {
+  // N = 40 from the first M-sequence value: t(2) > 3, t(3) .. t(6) < 3 and
+  // t(7) > 3 select order 7, above the plant's five.
+  const KorvaneResult result = RunButton({.length = 40, .start = 0, .method = kFTestIndex});
+  ASSERT_TRUE(result.completed);
+  const std::string summary = ReadFile(dir_ / "sita_f.txt");
+  EXPECT_THAT(summary, StartsWith("AIC最终辨识结果sita[]为：\n\nna=7\nnb=7\n"));
+  EXPECT_EQ(LinesStartingWith("sita_f.txt", "a[").size(), 7u);
+  const std::vector<std::string> t_lines = LinesStartingWith("sita_f.txt", "t");
+  ASSERT_EQ(t_lines.size(), 9u);
+  for (int i = 1; i <= 9; ++i) EXPECT_THAT(t_lines[i - 1], StartsWith(StrFormat("t%d=   ", i)));
+  EXPECT_GT(ValueAfter(t_lines[0], "t1"), 3.0);
+  EXPECT_LT(ValueAfter(t_lines[4], "t5"), 3.0);
+  EXPECT_GT(ValueAfter(t_lines[5], "t6"), 3.0);
+
+  // The t file: t(7) first, then t(2) .. t(10), as the summary lists them.
+  const std::vector<std::string> t_file = Lines("t_f.txt");
+  ASSERT_EQ(t_file.size(), 10u);
+  EXPECT_EQ(t_file[0], t_file[6]);
+  for (int i = 1; i <= 9; ++i) {
+    EXPECT_NEAR(std::stod(t_file[i]), ValueAfter(t_lines[i - 1], StrFormat("t%d", i)), 1e-6);
+  }
+
+  // Orders above five: the plant's coefficient 0, the error the estimate itself.
+  EXPECT_THAT(result.reference_pane, HasSubstr("\na5=-0.117\na6=0.000\na7=0.000\nb1=1.080"));
+  EXPECT_THAT(result.reference_pane, HasSubstr("\nb6=0.000\nb7=0.000"));
+  EXPECT_NEAR(ValueAfter(result.error_pane, "a6"), std::fabs(ValueAfter(summary, "a[6]")), 1e-6);
+  EXPECT_NEAR(ValueAfter(result.error_pane, "b7"), std::fabs(ValueAfter(summary, "b[7]")), 1e-6);
+
+  // The curve: the ten losses of the direct solves times 20000.
+  ASSERT_EQ(result.curve.size(), 10u);
+  EXPECT_GT(result.curve[0], result.curve[9]);
+}
+
+TEST_F(KorvaneTest, FTestIgnoresTheStartPosition) {
+  std::string first[3];
+  for (int start : {63, 0}) {
+    WriteSignals(600);
+    const KorvaneResult result = FTestSearch(dir_.path(), 600, start);
+    ASSERT_TRUE(result.completed);
+    const std::string files[3] = {ReadFile(dir_ / "sita_f.txt"), ReadFile(dir_ / "t_f.txt"),
+                                  ReadFile(dir_ / "u_f.txt")};
+    for (int i = 0; i < 3; ++i) {
+      if (start == 63) first[i] = files[i];
+      EXPECT_EQ(files[i], first[i]);
+    }
+  }
+}
+
+TEST_F(KorvaneTest, PureAicWritesTheBlockUpToTheSelectedPair) {
+  // N = 60 selects the pair (2, 4).
+  const KorvaneResult result = RunButton({.length = 60, .method = kPureAicIndex});
+  ASSERT_TRUE(result.completed);
+  EXPECT_THAT(result.warning, IsEmpty());
+
+  std::vector<double> table;  // the whole criterion table, written as "aic"
+  const std::vector<std::string> rows = Lines("aic.txt");
+  ASSERT_EQ(rows.size(), 5u);
+  for (const std::string& row : rows) {
+    double v[5];
+    ASSERT_EQ(std::sscanf(row.c_str(), "%lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4]), 5);
+    table.insert(table.end(), v, v + 5);
+  }
+
+  // Every pair's criterion, and the estimates of the pair selected, as the
+  // direct solve with the ridge of P = 10^6 I gives them.
+  const PlantRecords d = RunRecords(60, 63);
+  for (int na = 1; na <= 5; ++na) {
+    for (int nb = 1; nb <= 5; ++nb) {
+      double loss = 0.0;
+      (void)DirectSolve(PairRegression(d, na, nb), 1e-6L, &loss);
+      EXPECT_NEAR(table[(na - 1) * 5 + nb - 1], AicOfPair(loss, 50, na, nb), 2e-6) << na << nb;
+    }
+  }
+  const std::vector<double> direct = DirectSolve(PairRegression(d, 2, 4), 1e-6L);
+  const std::string sita = ReadFile(dir_ / "sita.txt");
+  for (int i = 1; i <= 2; ++i) EXPECT_NEAR(ValueAfter(sita, StrFormat("a%d", i)), direct[i - 1], 1e-6);
+  for (int j = 1; j <= 4; ++j) EXPECT_NEAR(ValueAfter(sita, StrFormat("b%d", j)), direct[j + 1], 1e-6);
+
+  const std::string block = ReadFile(dir_ / "aic1.txt");
+  std::string expected = "AIC值结果AIC[]为：\nna=2\nnb=4\nna|nb\t\t1\t\t2\t\t3\t\t4\t\t";
+  for (int i = 1; i <= 2; ++i) {
+    expected += StrFormat("\n %d\t", i);
+    for (int j = 1; j <= 4; ++j) expected += StrFormat("%10.6f\t", table[(i - 1) * 5 + j - 1]);
+  }
+  EXPECT_EQ(block, expected);  // no line break at the end
+
+  // The curve: all five entries of na = 1 and the first three of na = 2.
+  ASSERT_EQ(result.curve.size(), 8u);
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(result.curve[i], std::sqrt(table[i]) * 50000, 1.0) << i;
+
+  EXPECT_THAT(sita, StartsWith(StrFormat("AIC最终辨识结果sita[]为：\nna=      2\nnb=      4\n\nAIC=   "
+                                         "%10.6f\n\na1=",
+                                         table[8])));
+  EXPECT_THAT(sita, HasSubstr("\nb1="));
+  EXPECT_THAT(sita, HasSubstr("\nb4="));
+  EXPECT_THAT(result.estimate_pane, HasSubstr("\na2="));
+  EXPECT_THAT(result.estimate_pane, ::testing::Not(HasSubstr("\na3=")));
+  EXPECT_THAT(result.reference_pane, ::testing::EndsWith("\nb3=0.475\nb4=-0.253"));
+}
+
+TEST_F(KorvaneTest, RunEndsEarlyWhenAFileCannotBeReadOrTheSummaryWritten) {
+  struct Case {
+    Method method;
+    const char* blocked;  // a folder in the place of this file
+    const char* problem;
+    std::vector<std::string> written;  // besides the two signal files and the folder
+  } cases[] = {
+      {OrderRecursionAic, "", "MSerials.txt: cannot open the file", {}},
+      {FTestSearch, kWhiteNoiseFileName, "WhiteNoise2.txt: cannot open the file", {}},
+      {PureAicSearch, kMSequenceFileName, "MSerials.txt: cannot open the file", {}},
+      {OrderRecursionAic, "sita_aic.txt", "sita_aic.txt: cannot create the file",
+       {"e_aic.txt", "u_aic.txt", "z_aic.txt"}},
+      {FTestSearch, "sita_f.txt", "sita_f.txt: cannot create the file",
+       {"e_f.txt", "t_f.txt", "u_f.txt", "z_f.txt"}},
+      {PureAicSearch, "aic1.txt", "aic1.txt: cannot create the file",
+       {"aic.txt", "e.txt", "u.txt", "z.txt"}},
+      {PureAicSearch, "sita.txt", "sita.txt: cannot create the file",
+       {"aic.txt", "aic1.txt", "e.txt", "u.txt", "z.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    const TempDir dir;
+    WriteFile(dir / kWhiteNoiseFileName, FormatWhiteNoise(WhiteNoiseValues(100, 0.0, 0.1)));
+    WriteFile(dir / kMSequenceFileName, FormatMSequence(MSequenceValues(10)));
+    if (*c.blocked == '\0') {
+      std::filesystem::remove(dir / kMSequenceFileName);
+    } else {
+      std::filesystem::remove(dir / c.blocked);
+      std::filesystem::create_directory(dir / c.blocked);
+    }
+    const KorvaneResult result = c.method(dir.path(), 100, 0);
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(result.problem, c.problem);
+    EXPECT_THAT(result.reference_pane, IsEmpty());
+    EXPECT_THAT(result.curve, IsEmpty());
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != kMSequenceFileName && name != kWhiteNoiseFileName && name != c.blocked) {
+        written.push_back(name);
+      }
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.written);
+  }
+}
+
+TEST_F(KorvaneTest, SingularMatrixCompletesTheRunAndSaysSo) {
+  // No input and no noise: every regression matrix is zero.
+  for (Method method : {OrderRecursionAic, FTestSearch}) {
+    WriteFile(dir_ / kMSequenceFileName, SignalText(std::vector<double>(600, 0.0)));
+    WriteFile(dir_ / kWhiteNoiseFileName, SignalText(std::vector<double>(600, 0.0)));
+    const KorvaneResult result = method(dir_.path(), 600, 0);
+    EXPECT_TRUE(result.completed);
+    EXPECT_THAT(result.warning, HasSubstr("meaningless"));
+    EXPECT_FALSE(result.curve.empty());
+  }
+  // The run button shows it, after the method has written its files.
+  const KorvaneResult result = RunButton({.start = 100000, .variance = 0.0});
+  EXPECT_TRUE(result.completed);
+  EXPECT_THAT(sink_.shown, ElementsAre(result.warning));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "sita_aic.txt"));
+}
+
+TEST_F(KorvaneTest, RunButtonRefusesBeforeGeneratingAnything) {
+  struct Case {
+    KorvaneFields fields;
+    const char* message;
+    int control;
+  } cases[] = {
+      {{.length = 1023}, "数据长度的值必须小于M序列长度，请输入一个小于1023的数值!", kLengthEditId},
+      {{.length = 600, .sequence_length = 511, .register_length = 9},
+       "数据长度的值必须小于M序列长度，请输入一个小于511的数值!", kLengthEditId},
+      {{.length = 10}, "数据长度必须大于10", kLengthEditId},
+      {{.start = -1}, "起始位置不能为负数", kStartEditId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    sink_.shown.clear();
+    const KorvaneRunOutcome outcome = KorvaneRun(dir_.path(), c.fields, sink_);
+    EXPECT_FALSE(outcome.result.has_value());
+    EXPECT_EQ(outcome.refused_control, c.control);
+    ASSERT_EQ(sink_.shown.size(), 1u);
+    EXPECT_THAT(sink_.shown[0], StartsWith(c.message));
+    EXPECT_THAT(Files(), IsEmpty());
+  }
+  // A register length without a feedback rule: the generator's refusal ends the run.
+  sink_.shown.clear();
+  const KorvaneRunOutcome outcome =
+      KorvaneRun(dir_.path(), {.sequence_length = MSequenceLength(14), .register_length = 14}, sink_);
+  EXPECT_FALSE(outcome.result.has_value());
+  EXPECT_EQ(outcome.refused_control, kRegisterEditId);
+  EXPECT_THAT(sink_.shown, ElementsAre(HasSubstr("n=14")));
+  EXPECT_THAT(Files(), IsEmpty());
+}
+
+TEST_F(KorvaneTest, RunButtonGeneratesBothSignalsAndRunsTheMethodOfTheIndex) {
+  struct Case {
+    int method;
+    std::vector<std::string> files;
+  } cases[] = {
+      {kOrderRecursionAicIndex, {"MSerials.txt", "WhiteNoise2.txt", "e_aic.txt", "sita_aic.txt",
+                                 "u_aic.txt", "z_aic.txt"}},
+      {kFTestIndex, {"MSerials.txt", "WhiteNoise2.txt", "e_f.txt", "sita_f.txt", "t_f.txt", "u_f.txt",
+                     "z_f.txt"}},
+      {kPureAicIndex, {"MSerials.txt", "WhiteNoise2.txt", "aic.txt", "aic1.txt", "e.txt", "sita.txt",
+                       "u.txt", "z.txt"}},
+      {3, {"MSerials.txt", "WhiteNoise2.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    for (const std::string& name : Files()) std::filesystem::remove_all(dir_ / name);
+    const KorvaneRunOutcome outcome =
+        KorvaneRun(dir_.path(), {.length = 1022, .method = c.method}, sink_);
+    EXPECT_EQ(outcome.result.has_value(), c.method != 3);
+    EXPECT_EQ(Files(), c.files);
+    EXPECT_EQ(ReadFile(dir_ / kMSequenceFileName), FormatMSequence(MSequenceValues(10)));
+    EXPECT_EQ(ReadFile(dir_ / kWhiteNoiseFileName), FormatWhiteNoise(WhiteNoiseValues(1022, 0.0, 0.1)));
+  }
+  EXPECT_THAT(sink_.shown, IsEmpty());
+  EXPECT_STREQ(kMethodEntries[kFTestIndex], "F检验");
+  EXPECT_EQ(MSequenceLength(10), 1023);
+  EXPECT_EQ(MSequenceLength(40), INT_MAX);
+}
+
+TEST_F(KorvaneTest, MSequenceThatCannotBeWrittenShowsErrorAndTheMethodReadsWhatIsThere) {
+  std::filesystem::create_directory(dir_ / kMSequenceFileName);
+  const KorvaneRunOutcome outcome = KorvaneRun(dir_.path(), {}, sink_);
+  EXPECT_THAT(sink_.shown, ElementsAre("ERROR"));
+  ASSERT_TRUE(outcome.result.has_value());
+  EXPECT_FALSE(outcome.result->completed);
+  EXPECT_EQ(outcome.result->problem, "MSerials.txt: cannot open the file");
+}
+
+TEST_F(KorvaneTest, SummaryFilesAreInTheEncodingSettingAndPanesInUtf8) {
+  ScopedEnv gbk("SYSID_ENCODING", nullptr);
+  const KorvaneResult result = RunButton({.method = kPureAicIndex});
+  ASSERT_TRUE(result.completed);
+  EXPECT_THAT(ReadFile(dir_ / "sita.txt"), StartsWith(EncodeText("AIC最终辨识结果sita[]为：\n", Encoding::kGbk)));
+  EXPECT_THAT(ReadFile(dir_ / "aic1.txt"), StartsWith(EncodeText("AIC值结果AIC[]为：\n", Encoding::kGbk)));
+  EXPECT_THAT(result.reference_pane, StartsWith("模型参数："));
+}
+
+}  // namespace
+}  // namespace sysid

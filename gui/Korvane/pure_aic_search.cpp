@@ -1,0 +1,123 @@
+// PureAicSearch: every order pair (na, nb) in 1 .. 5 fitted afresh by one
+// pass of recursive least squares; the pair of least AIC is selected.
+
+#include <string>
+#include <vector>
+
+#include "korvane.h"
+#include "korvane_internal.h"
+#include "matrix.h"
+#include "text.h"
+
+namespace sysid {
+namespace {
+
+constexpr int kHighestOrder = 5;
+// Rows k = 6 .. N-5: the last four samples are not used.
+constexpr int kFirstRow = 6;
+
+struct PairFit {
+  std::vector<double> theta;  // a1 .. a_na, then b1 .. b_nb
+  double loss = 0.0;
+};
+
+// One pass of recursive least squares over the rows, from theta = 0 and
+// P = 10^6 I, then the loss of the final theta over the same rows.
+PairFit FitPair(const PlantRecords& records, int rows, int na, int nb) {
+  const int n = na + nb;
+  std::vector<double> h_all(static_cast<std::size_t>(rows) * n);
+  for (int r = 0; r < rows; ++r) {
+    const int k = r + kFirstRow;
+    for (int j = 1; j <= na; ++j) h_all[r * n + j - 1] = -records.z[k - j];
+    for (int j = 1; j <= nb; ++j) h_all[r * n + na + j - 1] = records.u[k - j];
+  }
+  PairFit fit;
+  fit.theta.assign(n, 0.0);
+  std::vector<double> p(static_cast<std::size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i) p[i * n + i] = 1000000.0;
+  std::vector<double> hp(n), ph(n), gain(n), kh(n * n), ikh(n * n), next_p(n * n);
+  for (int r = 0; r < rows; ++r) {
+    const double* h = &h_all[r * n];
+    const double target = records.z[r + kFirstRow];
+    double hph = 0.0;
+    matmul(h, p.data(), 1, n, n, hp.data());
+    matmul(hp.data(), h, 1, n, 1, &hph);
+    const double gamma = 1 / (1 + hph);
+    matmul(p.data(), h, n, n, 1, ph.data());
+    for (int i = 0; i < n; ++i) gain[i] = ph[i] * gamma;
+    // P = (I - K h') P
+    matmul(gain.data(), h, n, 1, n, kh.data());
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) ikh[i * n + j] = (i == j ? 1.0 : 0.0) - kh[i * n + j];
+    }
+    matmul(ikh.data(), p.data(), n, n, n, next_p.data());
+    p.swap(next_p);
+    // The prediction error uses theta before its update.
+    double prediction = 0.0;
+    matmul(h, fit.theta.data(), 1, n, 1, &prediction);
+    const double error = target - prediction;
+    for (int i = 0; i < n; ++i) fit.theta[i] = fit.theta[i] + gain[i] * error;
+  }
+  std::vector<double> fitted(rows), residual(rows);
+  matmul(h_all.data(), fit.theta.data(), rows, n, 1, fitted.data());
+  for (int r = 0; r < rows; ++r) residual[r] = records.z[r + kFirstRow] - fitted[r];
+  matmul(residual.data(), residual.data(), 1, rows, 1, &fit.loss);
+  return fit;
+}
+
+}  // namespace
+
+KorvaneResult PureAicSearch(const std::filesystem::path& dir, int length, int start) {
+  KorvaneResult result;
+  const std::optional<PlantRecords> records = korvane_internal::ReadDataSet(
+      dir, length, start, korvane_internal::InputStart::kAfterStart, &result.problem);
+  if (!records) return result;
+  const int rows = length - 10;
+
+  // The criterion table, row na and column nb, in scan order.
+  std::vector<double> table;
+  std::vector<std::vector<double>> thetas;
+  for (int na = 1; na <= kHighestOrder; ++na) {
+    for (int nb = 1; nb <= kHighestOrder; ++nb) {
+      PairFit fit = FitPair(*records, rows, na, nb);
+      table.push_back(AicOfPair(fit.loss, rows, na, nb));
+      thetas.push_back(std::move(fit.theta));
+    }
+  }
+  const int selected = ChoosePureAicPair(table);
+  const int na = selected / kHighestOrder + 1;
+  const int nb = selected % kHighestOrder + 1;
+  const std::vector<double>& theta = thetas[selected];
+
+  WriteDataFile(dir, "aic", table.data(), kHighestOrder, kHighestOrder,
+                DataFileFormat::kFixedWidth);
+  korvane_internal::WriteRecords(dir, *records, length, "u", "e", "z");
+
+  std::string block = "AIC值结果AIC[]为：\n";
+  block += StrFormat("na=%d\nnb=%d\n", na, nb);
+  block += "na|nb\t\t";
+  for (int j = 1; j <= nb; ++j) block += StrFormat("%d\t\t", j);
+  for (int i = 1; i <= na; ++i) {
+    block += StrFormat("\n %d\t", i);
+    for (int j = 1; j <= nb; ++j) {
+      block += StrFormat("%10.6f\t", table[(i - 1) * kHighestOrder + (j - 1)]);
+    }
+  }
+  if (!korvane_internal::WriteSummary(dir, "aic1.txt", block, &result)) return result;
+
+  std::string summary = "AIC最终辨识结果sita[]为：\n";
+  summary += StrFormat("na=      %d\n", na);
+  summary += StrFormat("nb=      %d\n", nb);
+  summary += StrFormat("\nAIC=   %10.6f\n\n", table[selected]);
+  for (int i = 1; i <= na; ++i) summary += StrFormat("a%d=%10.6f\n", i, theta[i - 1]);
+  for (int j = 1; j <= nb; ++j) summary += StrFormat("b%d=%10.6f\n", j, theta[na + j - 1]);
+  if (!korvane_internal::WriteSummary(dir, "sita.txt", summary, &result)) return result;
+
+  korvane_internal::ComposePanes(std::vector<double>(theta.begin(), theta.begin() + na),
+               std::vector<double>(theta.begin() + na, theta.end()), &result);
+  for (int i = 0; i < na * nb; ++i) result.curve.push_back(CurvePoint(SignedRoot(table[i]) * 50000));
+  result.completed = true;
+  return result;
+}
+
+}  // namespace sysid

@@ -1,0 +1,25 @@
+// File: lumisk_png.h
+//
+// A picture of a run for `lumisk --png FILE`: the three panes and the output
+// chart drawn by the chart control at the sizes of the dialog template.
+
+#ifndef SYSID_GUI_LUMISK_LUMISK_PNG_H_
+#define SYSID_GUI_LUMISK_LUMISK_PNG_H_
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lumisk.h"
+
+namespace sysid {
+
+// Draws the panes and the chart table (`count` rows of 3 values in chart
+// units) into the PNG file `file`. Returns "" when it was written, otherwise
+// why not (UTF-8, naming the file).
+[[nodiscard]] std::string WriteRunPicture(const PaneTexts& panes, const std::vector<int>& chart,
+                                          int count, const std::filesystem::path& file);
+
+}  // namespace sysid
+
+#endif  // SYSID_GUI_LUMISK_LUMISK_PNG_H_

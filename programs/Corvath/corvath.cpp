@@ -1,0 +1,238 @@
+#include "corvath.h"
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "console.h"
+#include "signal_file.h"
+#include "text.h"
+
+namespace sysid {
+namespace {
+
+constexpr const char* kInputFile = "mxulie1.txt";
+constexpr const char* kNoiseFile = "baizaosheng1.txt";
+constexpr const char* kOutputFile = "z.txt";
+constexpr const char* kReportFile = "shuchu.txt";
+
+// Sample index i of the regression stands for time t = i + 11.
+constexpr int kFirstTarget = 11;
+// The order whose parameters close the report.
+constexpr int kReportedOrder = 5;
+
+// The formats of one order, console and report. The spacing differs from
+// order to order, and so does where a line ends.
+struct OrderFormats {
+  const char* console_entry;  // each parameter, followed by console_entry_end
+  const char* console_entry_end;
+  const char* report_entry;  // each parameter; report_entries_end after the last
+  const char* report_entries_end;
+  const char* console_loss;
+  const char* console_loss_end;
+  const char* report_loss;
+  const char* report_loss_end;
+  const char* console_f;  // nullptr: order 1 has no F statistic
+  const char* report_f;
+  const char* report_f_end;
+};
+
+constexpr OrderFormats kFormats[kCorvathHighestOrder] = {
+    {"g1[%d]=%lf \n", "", "g1[%d]=%lf        ", "\n", "v1=%lf\n", "\n", "v1=%lf  ", "\n\n",
+     nullptr, nullptr, nullptr},
+    {"g2[%d]=%lf ", "\n", "g2[%d]=%lf        ", "", "v2=%lf ", "", "v2=%lf ", "\n",
+     "t2=%lf\n\n ", "t2=%lf ", "\n\n"},
+    {"g3[%d]=%lf ", "\n", "g3[%d]=%lf       ", "\n", "v3=%lf ", "", "v3=%lf", "\n",
+     "t3=%lf\n\n ", "t3=%lf ", "\n\n"},
+    {"g4[%d]=%lf ", "\n", "g4[%d]=%lf       ", "\n", "v4=%lf ", "", "v4=%lf ", "\n",
+     "t4=%lf \n\n ", "t4=%lf ", "\n\n"},
+    {"g5[%d]=%lf ", "\n", "g5[%d]=%lf        ", "\n", "v5=%lf ", "", "v5=%lf ", "\n",
+     "t5=%lf \n\n ", "t5=%lf  ", "\n\n"},
+    {"g6[%d]=%lf    ", "\n", "g6[%d]=%lf        ", "", "v6=%lf ", "", "v6=%lf  ", "\n",
+     "t6=%lf  \n\n ", "t6=%lf  ", "\n\n"},
+};
+
+constexpr const char* kClosingHeading = "f检验的参数输出结果如下：  \n ";
+constexpr const char* kClosingEntry = "%lf       \n ";
+
+// C (m x k) = A (m x n) B (n x k).
+std::vector<double> Product(const std::vector<double>& a, const std::vector<double>& b, int m,
+                            int n, int k) {
+  std::vector<double> c(static_cast<std::size_t>(m) * k);
+  matmul(a.data(), b.data(), m, n, k, c.data());
+  return c;
+}
+
+std::vector<double> Transpose(const std::vector<double>& a, int rows, int cols) {
+  std::vector<double> t(a.size());
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < cols; ++j) t[j * rows + i] = a[i * cols + j];
+  }
+  return t;
+}
+
+// Lag block B_n: row i is (-y(t-n), u(t-n)).
+std::vector<double> LagBlock(const std::vector<double>& y, const std::vector<double>& u, int n) {
+  std::vector<double> b(2 * kCorvathTargets);
+  for (int i = 0; i < kCorvathTargets; ++i) {
+    const int t = i + kFirstTarget;
+    b[2 * i] = -y[t - n];
+    b[2 * i + 1] = u[t - n];
+  }
+  return b;
+}
+
+// The input: 620 numbers, or at least one period continued periodically.
+std::vector<double> ReadInput(const std::filesystem::path& dir) {
+  SignalFileContents contents = ReadSignalFile(OutputPath(dir, kInputFile), kCorvathSamples);
+  const std::string problem = DescribeShortfall(kInputFile, contents, kCorvathInputPeriod,
+                                                NumberKind::kReal);
+  if (!problem.empty()) throw RunError(problem);
+  std::vector<double> u = std::move(contents.values);
+  for (std::size_t k = u.size(); k < kCorvathSamples; ++k) u.push_back(u[k - kCorvathInputPeriod]);
+  return u;
+}
+
+}  // namespace
+
+std::vector<double> SimulateCorvathPlant(const std::vector<double>& u,
+                                         const std::vector<double>& v) {
+  std::vector<double> y(kCorvathSamples);
+  // Samples before time 0 count as 0.
+  const auto past = [](const std::vector<double>& x, int k) { return k < 0 ? 0.0 : x[k]; };
+  y[0] = v[0];
+  for (int k = 1; k < kCorvathSamples; ++k) {
+    y[k] = 1.185 * past(y, k - 1) - 0.814 * past(y, k - 2) + 0.518 * past(y, k - 3) -
+           0.349 * past(y, k - 4) + 0.117 * past(y, k - 5) + 1.08 * past(u, k - 1) -
+           0.745 * past(u, k - 2) + 0.475 * past(u, k - 3) - 0.253 * past(u, k - 4) +
+           0.123 * past(u, k - 5) + v[k];
+  }
+  return y;
+}
+
+OrderRecursion::OrderRecursion(std::vector<double> y, std::vector<double> u,
+                               SingularReport report)
+    : y_(std::move(y)), u_(std::move(u)), report_(report), targets_(kCorvathTargets) {
+  for (int i = 0; i < kCorvathTargets; ++i) targets_[i] = y_[i + kFirstTarget];
+  h_ = LagBlock(y_, u_, 1);
+  h_t_ = Transpose(h_, kCorvathTargets, 2);
+  p1_ = Product(h_t_, h_, 2, kCorvathTargets, 2);
+  matinv(p1_.data(), 2, SingularityTest::kExactZero, report_);
+  g_ = Product(Product(p1_, h_t_, 2, 2, kCorvathTargets), targets_, 2, kCorvathTargets, 1);
+  UpdateResidual();
+}
+
+void OrderRecursion::RaiseOrder() {
+  const int n = order_ + 1;
+  const int m = 2 * order_;  // columns of H_{n-1}
+  const int rows = kCorvathTargets;
+  const std::vector<double> b = LagBlock(y_, u_, n);
+  const std::vector<double> b_t = Transpose(b, rows, 2);
+  const std::vector<double> s = Product(b_t, b, 2, rows, 2);
+
+  std::vector<double> p = p1_;
+  if (n > 2) {
+    p = Product(h_t_, h_, m, rows, m);
+    matinv(p.data(), m, SingularityTest::kExactZero, report_);
+  }
+
+  // D = S - (((B^T H) P) H^T) B, inverted into Delta.
+  const std::vector<double> q =
+      Product(Product(Product(Product(b_t, h_, 2, rows, m), p, 2, m, m), h_t_, 2, m, rows), b,
+              2, rows, 2);
+  std::vector<double> delta(4);
+  for (int i = 0; i < 4; ++i) delta[i] = s[i] - q[i];
+  matinv(delta.data(), 2, SingularityTest::kExactZero, report_);
+
+  // Correction of the old parameters, w = ((((P H^T) B) Delta) B^T) e, and
+  // the parameters of the new lag, beta = (Delta B^T) e.
+  const std::vector<double> w = Product(
+      Product(Product(Product(Product(p, h_t_, m, m, rows), b, m, rows, 2), delta, m, 2, 2), b_t,
+              m, 2, rows),
+      residual_, m, rows, 1);
+  const std::vector<double> beta = Product(Product(delta, b_t, 2, 2, rows), residual_, 2, rows, 1);
+
+  std::vector<double> g(m + 2);
+  for (int i = 0; i < m; ++i) g[i] = g_[i] - w[i];
+  g[m] = beta[0];
+  g[m + 1] = beta[1];
+  g_ = std::move(g);
+
+  // H_n = [H_{n-1} | B_n].
+  std::vector<double> h(static_cast<std::size_t>(rows) * (m + 2));
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < m; ++j) h[i * (m + 2) + j] = h_[i * m + j];
+    h[i * (m + 2) + m] = b[2 * i];
+    h[i * (m + 2) + m + 1] = b[2 * i + 1];
+  }
+  h_ = std::move(h);
+  h_t_ = Transpose(h_, rows, m + 2);
+  order_ = n;
+  UpdateResidual();
+}
+
+void OrderRecursion::UpdateResidual() {
+  const int columns = 2 * order_;
+  const std::vector<double> prediction = Product(h_, g_, kCorvathTargets, columns, 1);
+  residual_.assign(kCorvathTargets, 0.0);
+  for (int i = 0; i < kCorvathTargets; ++i) residual_[i] = targets_[i] - prediction[i];
+  matmul(residual_.data(), residual_.data(), 1, kCorvathTargets, 1, &loss_);
+}
+
+double FStatistic(double previous_loss, double loss, int order) {
+  return (previous_loss - loss) * (kCorvathTargets - 2 * order) / (2 * loss);
+}
+
+namespace {
+
+void Identify(const std::filesystem::path& dir, std::ostream& out) {
+  const std::vector<double> u = ReadInput(dir);
+  const std::vector<double> v = ReadSignalValues(dir, kNoiseFile, kCorvathSamples);
+  const std::vector<double> y = SimulateCorvathPlant(u, v);
+
+  std::string output;
+  for (double value : y) output += StrFormat("%lf  ", value);
+
+  // The console text is held until both files are written, the kit's message
+  // on a singular matrix in its place among the lines.
+  std::ostringstream console;
+  std::string report;
+  std::vector<double> reported_parameters;
+  OrderRecursion fit(y, u, SingularReport{&console});
+  double previous_loss = 0.0;
+  for (int n = 1;; ++n) {
+    const OrderFormats& f = kFormats[n - 1];
+    const std::vector<double>& g = fit.parameters();
+    for (int i = 0; i < 2 * n; ++i) {
+      console << StrFormat(f.console_entry, i, g[i]) << f.console_entry_end;
+      report += StrFormat(f.report_entry, i, g[i]);
+    }
+    report += f.report_entries_end;
+    console << StrFormat(f.console_loss, fit.loss()) << f.console_loss_end;
+    report += StrFormat(f.report_loss, fit.loss()) + f.report_loss_end;
+    if (f.console_f != nullptr) {
+      const double t = FStatistic(previous_loss, fit.loss(), n);
+      console << StrFormat(f.console_f, t);
+      report += StrFormat(f.report_f, t) + f.report_f_end;
+    }
+    if (n == kReportedOrder) reported_parameters = g;
+    if (n == kCorvathHighestOrder) break;
+    previous_loss = fit.loss();
+    fit.RaiseOrder();
+  }
+  report += kClosingHeading;
+  for (double value : reported_parameters) report += StrFormat(kClosingEntry, value);
+
+  WriteTextFile(dir, kOutputFile, output);
+  WriteTextFile(dir, kReportFile, ToOutputText(report));
+  out << console.str();
+}
+
+}  // namespace
+
+int RunCorvath(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  return RunConsoleMethod(Identify, dir, out, err);
+}
+
+}  // namespace sysid

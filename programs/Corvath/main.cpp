@@ -1,0 +1,6 @@
+#include "console.h"
+#include "corvath.h"
+
+int main(int argc, char** argv) {
+  return sysid::ConsoleMain(argc, argv, sysid::kCorvathHelp, sysid::RunCorvath);
+}

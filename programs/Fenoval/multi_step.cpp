@@ -1,0 +1,213 @@
+#include "multi_step.h"
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "console.h"
+#include "signal_file.h"
+#include "text.h"
+
+namespace sysid {
+namespace {
+
+// Output lags of the plant model; the rest of its parameters are input lags.
+constexpr int kOutputLags = 3;
+constexpr int kMaxParameters = 6;
+constexpr int kNoiseParameters = 2;
+// The stage-1 equation i has the target y(i + 49) and the inputs u(i + 50 - j).
+constexpr int kFirstImpulseTarget = 49;
+constexpr double kInitialCovariance = 1000.0 * 1000.0;
+
+// The true values of the simulation, against which the estimates are judged:
+// stage 2 (a1, a2, a3, b1, b2, b3), where the plant has no b3, and stage 3 (d1, d2).
+constexpr double kPlantParameters[kMaxParameters] = {0.9, 0.15, 0.02, 0.7, -1.5, 0.0};
+constexpr double kNoiseFilter[kNoiseParameters] = {1.0, 0.41};
+
+struct Records {
+  std::vector<double> u, w;
+};
+
+Records ReadRecords(const MultiStepConfig& config, const std::filesystem::path& dir) {
+  const auto count = static_cast<std::size_t>(config.record_length);
+  SignalFileContents input = ReadSignalFile(OutputPath(dir, kMultiStepInputFile), count);
+  SignalFileContents noise = ReadSignalFile(OutputPath(dir, config.noise_file), count);
+  const std::string input_problem =
+      DescribeShortfall(kMultiStepInputFile, input, count, NumberKind::kReal);
+  const std::string noise_problem =
+      DescribeShortfall(config.noise_file, noise, count, NumberKind::kReal);
+  // Both files are opened before either is read; read alternately, the file
+  // that runs out of good numbers first is the one that fails.
+  bool noise_fails_first = false;
+  if (!input.opened || !noise.opened) {
+    noise_fails_first = input.opened;
+  } else if (config.reading == ReadingOrder::kAlternating) {
+    noise_fails_first = noise.values.size() < input.values.size();
+  }
+  const std::string& first = noise_fails_first ? noise_problem : input_problem;
+  const std::string& second = noise_fails_first ? input_problem : noise_problem;
+  if (!first.empty()) throw RunError(first);
+  if (!second.empty()) throw RunError(second);
+  return {std::move(input.values), std::move(noise.values)};
+}
+
+// x(k), or 0 before the record.
+double Past(const std::vector<double>& x, int k) { return k < 0 ? 0.0 : x[k]; }
+
+// e = w / (1 + z^-1 + 0.41 z^-2), from e(0) = w(0).
+std::vector<double> ColouredNoise(const std::vector<double>& w) {
+  std::vector<double> e(w.size());
+  e[0] = w[0];
+  for (int k = 1; k < static_cast<int>(w.size()); ++k) {
+    e[k] = -1.0 * Past(e, k - 1) - 0.41 * Past(e, k - 2) + w[k];
+  }
+  return e;
+}
+
+// The plant from y(0) = e(0).
+std::vector<double> SimulatePlant(const std::vector<double>& u, const std::vector<double>& e) {
+  std::vector<double> y(u.size());
+  y[0] = e[0];
+  for (int k = 1; k < static_cast<int>(u.size()); ++k) {
+    y[k] = -0.9 * Past(y, k - 1) - 0.15 * Past(y, k - 2) - 0.02 * Past(y, k - 3) +
+           0.7 * Past(u, k - 1) - 1.5 * Past(u, k - 2) + e[k];
+  }
+  return y;
+}
+
+// One step of recursive least squares on n parameters: the regressor phi, the
+// target, the estimate theta and the covariance P (n x n), both updated.
+void RecursiveStep(const double* phi, double target, double* theta, double* p, int n) {
+  double phi_p[kMaxParameters], p_phi[kMaxParameters], gain[kMaxParameters];
+  double outer[kMaxParameters * kMaxParameters];
+  double s, prediction;
+  matmul(phi, p, 1, n, n, phi_p);
+  matmul(phi_p, phi, 1, n, 1, &s);
+  const double gamma = 1.0 / (s + 1.0);
+  matmul(p, phi, n, n, 1, p_phi);
+  for (int i = 0; i < n; ++i) gain[i] = gamma * p_phi[i];
+  matmul(phi, theta, 1, n, 1, &prediction);
+  const double error = target - prediction;
+  for (int i = 0; i < n; ++i) theta[i] = theta[i] + error * gain[i];
+  matmul(p_phi, phi_p, n, 1, n, outer);
+  for (int i = 0; i < n * n; ++i) p[i] = p[i] - outer[i] / (1.0 + s);
+}
+
+// theta = 0 and P = 10^6 I for n parameters.
+void StartRecursion(double* theta, double* p, int n) {
+  for (int i = 0; i < n; ++i) theta[i] = 0.0;
+  for (int i = 0; i < n * n; ++i) p[i] = i % (n + 1) == 0 ? kInitialCovariance : 0.0;
+}
+
+// Stage 2: the regressor of the target y(t) is (-y(t-1), -y(t-2), -y(t-3),
+// u(t-1), u(t-2)[, u(t-3)]).
+std::vector<double> EstimatePlant(const MultiStepConfig& config, const std::vector<double>& u,
+                                  const std::vector<double>& y) {
+  const int n = config.plant_parameters;
+  double theta[kMaxParameters], p[kMaxParameters * kMaxParameters], phi[kMaxParameters];
+  StartRecursion(theta, p, n);
+  for (int t = 1; t <= config.recursive_steps; ++t) {
+    for (int j = 0; j < kOutputLags; ++j) phi[j] = t - 1 - j < 0 ? 0.0 : -y[t - 1 - j];
+    for (int j = kOutputLags; j < n; ++j) phi[j] = Past(u, t - 1 - (j - kOutputLags));
+    RecursiveStep(phi, y[t], theta, p, n);
+  }
+  return {theta, theta + n};
+}
+
+// Stage 3 on the noise sequence itself: the first regressor is (r0, 0), every
+// later one (-e(k+1), -e(k)).
+std::vector<double> EstimateNoiseFilter(const MultiStepConfig& config, const std::vector<double>& e,
+                                        double r0) {
+  double theta[kNoiseParameters], p[kNoiseParameters * kNoiseParameters];
+  StartRecursion(theta, p, kNoiseParameters);
+  double phi[kNoiseParameters] = {r0, 0.0};
+  for (int k = 0; k < config.recursive_steps; ++k) {
+    RecursiveStep(phi, e[k + 1], theta, p, kNoiseParameters);
+    phi[0] = -e[k + 1];
+    phi[1] = -e[k];
+  }
+  return {theta, theta + kNoiseParameters};
+}
+
+// The squared deviation of `estimate` from `truth`, term by term in order.
+double SquaredError(const std::vector<double>& estimate, const double* truth) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < estimate.size(); ++i) {
+    sum = sum + (estimate[i] - truth[i]) * (estimate[i] - truth[i]);
+  }
+  return sum;
+}
+
+void Estimate(const MultiStepConfig& config, const std::filesystem::path& dir,
+              std::ostream& out) {
+  const Records records = ReadRecords(config, dir);
+  const std::vector<double>& u = records.u;
+  const std::vector<double> e = ColouredNoise(records.w);
+  const std::vector<double> y = SimulatePlant(u, e);
+
+  // The console text is held until both files are written, the kit's message
+  // on a singular matrix first among its lines.
+  std::ostringstream console;
+  std::string impulse_text;
+  for (double g : EstimateImpulseResponse(u, y, config.equations, SingularReport{&console})) {
+    impulse_text += StrFormat("%lf\n", g);
+  }
+
+  std::string result;
+  const std::vector<double> plant = EstimatePlant(config, u, y);
+  for (double theta : plant) {
+    console << StrFormat("%lf\n", theta);
+    result += StrFormat("%lf  ", theta);
+  }
+  result += "\n";
+  console << StrFormat("误差平方和:%lf\n", SquaredError(plant, kPlantParameters));
+
+  double r0 = y[0];
+  if (config.first_noise_regressor == FirstNoiseRegressor::kOutputWithLastInputTerm) {
+    r0 = y[0] + plant.back() * u[0];  // b3, the last plant parameter
+  }
+  const std::vector<double> noise = EstimateNoiseFilter(config, e, r0);
+  for (double d : noise) {
+    console << StrFormat("%lf\n", d);
+    result += StrFormat("%lf  ", d);
+  }
+  console << StrFormat("误差平方和为：%lf\n", SquaredError(noise, kNoiseFilter));
+
+  WriteTextFile(dir, config.impulse_file, impulse_text);
+  WriteTextFile(dir, config.result_file, result);
+  out << ToOutputText(console.str());
+}
+
+}  // namespace
+
+std::vector<double> EstimateImpulseResponse(const std::vector<double>& u,
+                                            const std::vector<double>& y, int equations,
+                                            SingularReport report) {
+  const int m = equations;
+  std::vector<double> z(m), phi(static_cast<std::size_t>(m) * kImpulseTerms),
+      phi_t(static_cast<std::size_t>(kImpulseTerms) * m);
+  for (int i = 0; i < m; ++i) {
+    z[i] = y[i + kFirstImpulseTarget];
+    for (int j = 0; j < kImpulseTerms; ++j) {
+      phi[i * kImpulseTerms + j] = u[i + kFirstImpulseTarget + 1 - j];
+      phi_t[j * m + i] = phi[i * kImpulseTerms + j];
+    }
+  }
+  std::vector<double> normal(kImpulseTerms * kImpulseTerms),
+      s(static_cast<std::size_t>(kImpulseTerms) * m), g(kImpulseTerms);
+  matmul(phi_t.data(), phi.data(), kImpulseTerms, m, kImpulseTerms, normal.data());
+  matinv(normal.data(), kImpulseTerms, SingularityTest::kNegligiblePivot, report);
+  matmul(normal.data(), phi_t.data(), kImpulseTerms, kImpulseTerms, m, s.data());
+  matmul(s.data(), z.data(), kImpulseTerms, m, 1, g.data());
+  return g;
+}
+
+int RunMultiStep(const MultiStepConfig& config, const std::filesystem::path& dir,
+                 std::ostream& out, std::ostream& err) {
+  return RunConsoleMethod(
+      [&config](const std::filesystem::path& d, std::ostream& o) { Estimate(config, d, o); }, dir,
+      out, err);
+}
+
+}  // namespace sysid
