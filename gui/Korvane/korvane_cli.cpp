@@ -173,8 +173,8 @@ int RunKorvaneCommand(const std::vector<std::string>& args, const std::filesyste
       return 0;
     }
     if (args.empty()) {
-      err << "korvane: the dialog is not available in this build; run a method with\n"
-             "korvane --run (see korvane --help)\n";
+      err << "korvane: no command: the program started without arguments opens its dialog,\n"
+             "and korvane --run runs a method without a window (see korvane --help)\n";
       return 2;
     }
     const Command command = ParseCommand(args);

@@ -72,7 +72,7 @@ inline constexpr const char* kKorvaneHelp =
     "line exits with status 2. Messages and files are in the encoding setting\n"
     "(SYSID_ENCODING: GBK by default, or UTF-8); the JSON is always UTF-8.\n"
     "\n"
-    "Without --run the program opens its dialog (not in this build yet).\n";
+    "Without arguments the program opens its dialog.\n";
 
 }  // namespace sysid
 

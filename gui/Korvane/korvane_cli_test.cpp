@@ -168,7 +168,7 @@ TEST_F(KorvaneCommandTest, WrongCommandLinesWriteNothing) {
     int status;
     const char* message;
   } cases[] = {
-      {{}, 2, "the dialog is not available in this build"},
+      {{}, 2, "no command: the program started without arguments opens its dialog"},
       {{"--length", "600"}, 2, "these options need --run"},
       {{"--run", "--method", "arx"}, 2, "--method is aic, ftest or pureaic, not \"arx\""},
       {{"--run", "--length", "6x"}, 2, "--length takes a whole number, not \"6x\""},

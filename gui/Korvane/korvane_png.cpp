@@ -22,12 +22,10 @@ const gui::ResultLayout& KorvaneResultLayout() {
 }  // namespace
 
 std::string WriteKorvanePng(const KorvaneResult& result, const std::filesystem::path& file) {
-  auto table = std::make_shared<int[]>(result.curve.size());
-  for (std::size_t i = 0; i < result.curve.size(); ++i) table[i] = result.curve[i];
   const gui::ResultPicture picture{
       {result.reference_pane, result.estimate_pane, result.error_pane},
       static_cast<int>(result.curve.size()),
-      std::move(table),
+      gui::ChartTableOf(result.curve),
       1};
   if (!gui::WriteResultPicture(file, KorvaneResultLayout(), gui::kKorvaneChart, picture)) {
     return file.filename().string() + ": cannot create the file";

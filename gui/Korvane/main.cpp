@@ -1,9 +1,12 @@
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "dialog_application.h"
 #include "korvane_cli.h"
+#include "korvane_dlg.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -12,6 +15,11 @@ int main(int argc, char** argv) {
   if (ec) {
     std::cerr << "korvane: cannot read the working directory: " << ec.message() << '\n';
     return 1;
+  }
+  if (args.empty()) {
+    return sysid::gui::RunDialogApplication(argc, argv, "Korvane", [&dir] {
+      return std::make_unique<sysid::KorvaneDlg>(dir);
+    });
   }
   return sysid::RunKorvaneCommand(args, dir, std::cout, std::cerr);
 }

@@ -21,10 +21,8 @@ const gui::ResultLayout& LumiskResultLayout() {
 
 std::string WriteRunPicture(const PaneTexts& panes, const std::vector<int>& chart, int count,
                             const std::filesystem::path& file) {
-  auto table = std::make_shared<int[]>(chart.size());
-  for (std::size_t i = 0; i < chart.size(); ++i) table[i] = chart[i];
   const gui::ResultPicture picture{{panes.parameters, panes.estimates, panes.errors}, count,
-                                   std::move(table), 3};
+                                   gui::ChartTableOf(chart), 3};
   if (!gui::WriteResultPicture(file, LumiskResultLayout(), gui::kLumiskChart, picture)) {
     return file.filename().string() + ": cannot create the file";
   }

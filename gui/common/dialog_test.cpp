@@ -81,6 +81,9 @@ class FieldsDialog : public Dialog {
 class DialogTest : public testing::QtTest {
  protected:
   void SetUp() override { QCoreApplication::setApplicationName("Testprogramm"); }
+
+  // Sees and closes every message box and about box of a test.
+  ModalRecorder modals_;
 };
 
 TEST_F(DialogTest, TemplateIsLaidOutInDialogUnitsInTabOrder) {
@@ -166,20 +169,20 @@ TEST_F(DialogTest, ReadingStopsAtTheFirstFieldThatIsNotANumber) {
     dialog.Bind<QLineEdit>(kGain).setText(c.gain);
     dialog.Bind<QLineEdit>(kSteps).setText(c.steps);
     dialog.Bind<QComboBox>(kList).setCurrentIndex(1);
-    ModalRecorder modals;
+    modals_.clear();
     EXPECT_EQ(dialog.UpdateData(true), c.read);
     EXPECT_EQ(dialog.count, c.expected_count);
     EXPECT_EQ(dialog.gain, c.expected_gain);
     EXPECT_EQ(dialog.steps, c.expected_steps);
     EXPECT_EQ(dialog.method, c.read ? 1 : 0);  // the list comes after the refused field
     if (c.message == nullptr) {
-      EXPECT_THAT(modals.shown(), IsEmpty());
+      EXPECT_THAT(modals_.shown(), IsEmpty());
       continue;
     }
-    ASSERT_THAT(modals.texts(), ElementsAre(c.message));
-    EXPECT_EQ(modals.shown()[0].caption, "Testprogramm");
-    EXPECT_EQ(modals.shown()[0].owner, &dialog);
-    EXPECT_TRUE(modals.shown()[0].ok_only);
+    ASSERT_THAT(modals_.texts(), ElementsAre(c.message));
+    EXPECT_EQ(modals_.shown()[0].caption, "Testprogramm");
+    EXPECT_EQ(modals_.shown()[0].owner, &dialog);
+    EXPECT_TRUE(modals_.shown()[0].ok_only);
     EXPECT_EQ(dialog.focusWidget(), dialog.Control(c.focus));
   }
 }
@@ -221,9 +224,9 @@ TEST_F(DialogTest, EnterReadsTheFieldsAndEndsTheDialogEscapeEndsIt) {
     FieldsDialog dialog;
     dialog.show();
     dialog.Bind<QLineEdit>(kGain).setText("zwei");
-    ModalRecorder modals;
+    modals_.clear();
     QTest::keyClick(&dialog.Bind<QLineEdit>(kCount), Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_THAT(modals.texts(), ElementsAre(kNotANumberMessage));
+    EXPECT_THAT(modals_.texts(), ElementsAre(kNotANumberMessage));
     EXPECT_TRUE(dialog.isVisible());
   }
   {
@@ -267,13 +270,12 @@ TEST_F(DialogTest, AboutEntryAndF1RunTheAboutBoxModally) {
   EXPECT_TRUE(actions[1]->isSeparator());
   EXPECT_EQ(actions[2]->text(), "关于 Test(&A)...");
 
-  ModalRecorder modals;
   actions[2]->trigger();
   dialog.show();
   QTest::keyClick(&dialog.Bind<QLineEdit>(kGain), Qt::Key_F1);
   dialog.SystemCommand(kAboutCommand | 0x3);  // the low four bits are the platform's
-  ASSERT_EQ(modals.shown().size(), 3u);
-  for (const testing::ShownModal& about : modals.shown()) {
+  ASSERT_EQ(modals_.shown().size(), 3u);
+  for (const testing::ShownModal& about : modals_.shown()) {
     EXPECT_EQ(about.caption, "关于 Test");
     EXPECT_EQ(about.text, "Test 1.0 版");
     EXPECT_TRUE(about.has_icon);
@@ -282,7 +284,7 @@ TEST_F(DialogTest, AboutEntryAndF1RunTheAboutBoxModally) {
   EXPECT_TRUE(dialog.isVisible());  // closing the about box returns to the dialog
 
   dialog.SystemCommand(kAboutCommand + 0x100);  // another command: nothing
-  EXPECT_EQ(modals.shown().size(), 3u);
+  EXPECT_EQ(modals_.shown().size(), 3u);
   actions[0]->trigger();
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -292,9 +294,8 @@ TEST_F(DialogTest, AnEmptyAboutTextAddsNothing) {
   FieldsDialog dialog;
   dialog.AddAboutEntry("", {"关于 Test", "Test 1.0 版"});
   EXPECT_EQ(dialog.system_menu().actions().size(), 1);
-  ModalRecorder modals;
   dialog.SystemCommand(kAboutCommand);
-  EXPECT_THAT(modals.shown(), IsEmpty());
+  EXPECT_THAT(modals_.shown(), IsEmpty());
 }
 
 TEST_F(DialogTest, RadioStateByIdAndMessagesOfPlainCode) {
@@ -305,12 +306,11 @@ TEST_F(DialogTest, RadioStateByIdAndMessagesOfPlainCode) {
   EXPECT_FALSE(dialog.IsChecked(kFirst));
   EXPECT_TRUE(dialog.IsChecked(kSecond));
 
-  ModalRecorder modals;
   DialogMessageSink sink(dialog);
   sink.Show("  ");
   sink.Show("<b>cannot open the file :MSerials.txt</b>\n");
-  EXPECT_THAT(modals.texts(), ElementsAre("  ", "<b>cannot open the file :MSerials.txt</b>\n"));
-  EXPECT_EQ(modals.shown()[1].owner, &dialog);
+  EXPECT_THAT(modals_.texts(), ElementsAre("  ", "<b>cannot open the file :MSerials.txt</b>\n"));
+  EXPECT_EQ(modals_.shown()[1].owner, &dialog);
 }
 
 TEST_F(DialogTest, ApplicationIconIsDrawnAtEverySize) {

@@ -94,6 +94,12 @@ void DrawAicCurve(DeviceContext& dc, const CurvePlot& plot) {
 
 }  // namespace
 
+ChartTable ChartTableOf(std::span<const int> values) {
+  auto table = std::make_shared<int[]>(values.size());
+  std::copy(values.begin(), values.end(), table.get());
+  return table;
+}
+
 StaticGraph::StaticGraph(const ChartVariant& variant, QWidget* parent)
     : QFrame(parent), variant_(variant) {
   setFont(DialogFont());

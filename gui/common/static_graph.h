@@ -29,6 +29,7 @@
 #define SYSID_GUI_COMMON_STATIC_GRAPH_H_
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@
 namespace sysid::gui {
 
 using ChartTable = std::shared_ptr<const int[]>;
+
+// A new table holding a copy of `values`.
+[[nodiscard]] ChartTable ChartTableOf(std::span<const int> values);
 
 enum class CurveStyle {
   // Every series a line in its own pen; the first three with a legend.

@@ -1,0 +1,271 @@
+#include "korvane_dlg.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "korvane_cli.h"
+#include "testing/modal_recorder.h"
+#include "testing/qt_application.h"
+#include "testing/temp_dir.h"
+
+namespace sysid {
+namespace {
+
+using ::sysid::testing::ReadFile;
+using ::sysid::testing::TempDir;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using gui::testing::ModalRecorder;
+
+class KorvaneDlgTest : public gui::testing::QtTest {
+ protected:
+  void SetUp() override { QCoreApplication::setApplicationName("Korvane"); }
+
+  QLineEdit& Edit(int id) { return dialog_.Bind<QLineEdit>(id); }
+  std::string Text(int id) { return Edit(id).text().toStdString(); }
+  // Replaces the edit's text by typing `text` over it.
+  void Type(int id, const char* text) {
+    Edit(id).selectAll();
+    QTest::keyClicks(&Edit(id), text);
+  }
+  void ChooseMethod(const char* entry) {
+    auto& list = dialog_.Bind<QComboBox>(kMethodListId);
+    list.setCurrentIndex(list.findText(QString::fromUtf8(entry)));
+  }
+  void Run() { dialog_.Bind<QPushButton>(kRunButtonId).click(); }
+  gui::StaticGraph& Graph(int id) { return dialog_.Bind<gui::StaticGraph>(id); }
+  gui::UpDownControl& Spin(int id) { return dialog_.Bind<gui::UpDownControl>(id); }
+
+  // Sees and closes every message box of a test.
+  ModalRecorder modals_;
+  TempDir dir_;
+  KorvaneDlg dialog_{dir_.path()};
+};
+
+TEST_F(KorvaneDlgTest, StartsWithTheDefaultsAndNoResults) {
+  EXPECT_EQ(Text(kMeanEditId), "0");
+  EXPECT_EQ(Text(kVarianceEditId), "0.1");
+  EXPECT_EQ(Text(kLengthEditId), "600");
+  EXPECT_EQ(Text(kRegisterEditId), "10");
+  EXPECT_EQ(Text(kSequenceLengthEditId), "1023");
+  EXPECT_EQ(Text(kStartEditId), "63");
+  EXPECT_TRUE(Edit(kSequenceLengthEditId).isReadOnly());
+  EXPECT_EQ(dialog_.focusWidget(), &Edit(kRegisterEditId));  // the first control that takes the focus
+
+  const auto& list = dialog_.Bind<QComboBox>(kMethodListId);
+  EXPECT_EQ(list.currentText(), "AIC阶次递推");
+  ASSERT_EQ(list.count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(list.itemText(i).toStdString(), kMethodEntries[i]);
+
+  EXPECT_EQ(Spin(kStartSpinId).buddy(), &Edit(kStartEditId));
+  EXPECT_EQ(Spin(kStartSpinId).lower(), 1);
+  EXPECT_EQ(Spin(kStartSpinId).upper(), 423);
+  EXPECT_EQ(Spin(kRegisterSpinId).buddy(), &Edit(kRegisterEditId));
+  EXPECT_EQ(Spin(kRegisterSpinId).lower(), 1);
+  EXPECT_EQ(Spin(kRegisterSpinId).upper(), 13);
+
+  for (int id : {kReferencePaneId, kEstimatePaneId, kErrorPaneId, kCurveChartId}) {
+    EXPECT_EQ(Graph(id).mode(), gui::StaticGraph::kNoMode) << id;
+  }
+  EXPECT_EQ(dialog_.curve(), nullptr);
+  EXPECT_FALSE(dialog_.windowIcon().isNull());
+  EXPECT_EQ(dialog_.windowTitle(), "AIC准则加模型阶次递推辨识算法");
+}
+
+TEST_F(KorvaneDlgTest, AboutEntryBelowASeparatorOpensTheAboutBox) {
+  const QList<QAction*> actions = dialog_.system_menu().actions();
+  ASSERT_GE(actions.size(), 2);
+  EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
+  EXPECT_EQ(actions.back()->text(), "关于 Korvane(&A)...");
+  actions.back()->trigger();
+  ASSERT_EQ(modals_.shown().size(), 1u);
+  EXPECT_EQ(modals_.shown()[0].caption, "关于 Korvane");
+  EXPECT_EQ(modals_.shown()[0].text, "Korvane 1.0 版");
+  EXPECT_TRUE(modals_.shown()[0].has_icon);
+}
+
+TEST_F(KorvaneDlgTest, RegisterLengthNineIsTooShortForTheNoiseAndPinsTheStart) {
+  Type(kRegisterEditId, "9");
+  EXPECT_THAT(modals_.texts(), ElementsAre("M序列长度小于白噪声长度，请重新输入!"));
+  EXPECT_EQ(modals_.shown()[0].caption, "Korvane");
+  EXPECT_EQ(Text(kSequenceLengthEditId), "511");
+  EXPECT_EQ(Text(kStartEditId), "1");
+  EXPECT_EQ(Spin(kStartSpinId).lower(), 1);
+  EXPECT_EQ(Spin(kStartSpinId).upper(), 1);
+  Spin(kStartSpinId).Step(+1);
+  EXPECT_EQ(Text(kStartEditId), "1");
+
+  // Back to 10: Mlen 1023 again, the spin covers 1 .. 423 from where it was.
+  modals_.clear();
+  QTest::keyClick(&Edit(kRegisterEditId), Qt::Key_Up);
+  EXPECT_THAT(modals_.shown(), IsEmpty());
+  EXPECT_EQ(Text(kSequenceLengthEditId), "1023");
+  EXPECT_EQ(Spin(kStartSpinId).upper(), 423);
+  EXPECT_EQ(Text(kStartEditId), "1");
+}
+
+TEST_F(KorvaneDlgTest, DataLengthChangesSendTheStartBackToOne) {
+  Edit(kLengthEditId).setText("500");
+  EXPECT_THAT(modals_.shown(), IsEmpty());
+  EXPECT_EQ(Text(kStartEditId), "1");
+  EXPECT_EQ(Spin(kStartSpinId).upper(), 523);
+  Edit(kLengthEditId).setText("1100");
+  EXPECT_THAT(modals_.texts(), ElementsAre("M序列长度小于数据组数，请重新输入!"));
+  EXPECT_EQ(Spin(kStartSpinId).upper(), 1);
+  EXPECT_EQ(Text(kSequenceLengthEditId), "1023");  // read back, not computed again
+}
+
+TEST_F(KorvaneDlgTest, RegisterLengthSpinWrapsAtBothEnds) {
+  Edit(kRegisterEditId).setText("13");
+  EXPECT_EQ(Text(kSequenceLengthEditId), "8191");
+  QTest::mouseClick(Spin(kRegisterSpinId).up_button(), Qt::LeftButton);
+  EXPECT_EQ(Text(kRegisterEditId), "1");
+  EXPECT_EQ(Text(kSequenceLengthEditId), "1");
+  QTest::mouseClick(Spin(kRegisterSpinId).down_button(), Qt::LeftButton);
+  EXPECT_EQ(Text(kRegisterEditId), "13");
+  EXPECT_EQ(Text(kSequenceLengthEditId), "8191");
+  // Only n = 1 left Mlen below N.
+  EXPECT_THAT(modals_.texts(), ElementsAre("M序列长度小于白噪声长度，请重新输入!"));
+}
+
+TEST_F(KorvaneDlgTest, RunRefusesALengthNotBelowTheSequenceLength) {
+  struct Case {
+    const char* length;
+    bool refused;
+  } cases[] = {{"1023", true}, {"1022", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::filesystem::remove(dir_ / kMSequenceFileName);
+    modals_.clear();
+    Edit(kLengthEditId).setText(c.length);
+    dialog_.Bind<QPushButton>(kRunButtonId).setFocus();
+    Run();
+    if (c.refused) {
+      EXPECT_THAT(modals_.texts(),
+                  ElementsAre("数据长度的值必须小于M序列长度，请输入一个小于1023的数值!"));
+      EXPECT_EQ(dialog_.focusWidget(), &Edit(kLengthEditId));
+      EXPECT_FALSE(std::filesystem::exists(dir_ / kMSequenceFileName));
+      EXPECT_EQ(Graph(kCurveChartId).mode(), gui::StaticGraph::kNoMode);
+    } else {
+      EXPECT_THAT(modals_.texts(), IsEmpty());
+      EXPECT_TRUE(std::filesystem::exists(dir_ / kMSequenceFileName));
+      EXPECT_EQ(Graph(kCurveChartId).mode(), 1);
+    }
+  }
+}
+
+TEST_F(KorvaneDlgTest, FTestEntryRunsTheFTest) {
+  ChooseMethod("F检验");
+  Run();
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "t_f.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "sita_f.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "sita_aic.txt"));
+  EXPECT_EQ(dialog_.fields().method, kFTestIndex);
+  EXPECT_EQ(Graph(kCurveChartId).count(), 10);  // the losses of orders 1 .. 10
+}
+
+TEST_F(KorvaneDlgTest, AWordStopsTheTransferAndTheRunGoesOnWithTheFieldsAsTheyStand) {
+  Edit(kLengthEditId).setText("500");
+  Edit(kMeanEditId).setText("null");
+  Edit(kVarianceEditId).setText("0.5");
+  Run();
+  EXPECT_THAT(modals_.texts(), ElementsAre(gui::kNotANumberMessage));
+  // N came before the mean and is read; the variance after it keeps 0.1.
+  EXPECT_EQ(dialog_.fields().length, 500);
+  EXPECT_EQ(dialog_.fields().variance, 0.1);
+  EXPECT_EQ(ReadFile(dir_ / kWhiteNoiseFileName), FormatWhiteNoise(WhiteNoiseValues(500, 0.0, 0.1)));
+}
+
+TEST_F(KorvaneDlgTest, RunShowsWhatTheWindowlessRunPrints) {
+  struct Case {
+    const char* method;
+    const char* entry;
+  } cases[] = {{"aic", "AIC阶次递推"}, {"ftest", "F检验"}, {"pureaic", "纯AIC法递推"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    TempDir windowless;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunKorvaneCommand({"--run", "--json", "--method", c.method, "--length", "500", "--start",
+                                 "40", "--register", "11", "--mean", "0.05", "--variance", "0.2"},
+                                windowless.path(), out, err),
+              0)
+        << err.str();
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
+
+    Edit(kRegisterEditId).setText("11");
+    Edit(kLengthEditId).setText("500");
+    Edit(kStartEditId).setText("40");
+    Edit(kMeanEditId).setText("0.05");
+    Edit(kVarianceEditId).setText("0.2");
+    ChooseMethod(c.entry);
+    Run();
+    EXPECT_THAT(modals_.shown(), IsEmpty());
+
+    const QJsonObject panes = json["panes"].toObject();
+    EXPECT_EQ(Graph(kReferencePaneId).text(), panes["1011"].toString().toStdString());
+    EXPECT_EQ(Graph(kEstimatePaneId).text(), panes["1012"].toString().toStdString());
+    EXPECT_EQ(Graph(kErrorPaneId).text(), panes["1013"].toString().toStdString());
+    const QJsonObject chart = json["chart"].toObject();
+    const gui::StaticGraph& curve = Graph(kCurveChartId);
+    ASSERT_EQ(curve.count(), chart["count"].toInt());
+    EXPECT_EQ(curve.series(), 1);
+    EXPECT_EQ(curve.mode(), 1);
+    EXPECT_EQ(curve.data(), dialog_.curve());
+    std::vector<int> shown(curve.data().get(), curve.data().get() + curve.count());
+    std::vector<int> printed;
+    for (const QJsonValue& value : chart["data"].toArray()) printed.push_back(value.toInt());
+    EXPECT_EQ(shown, printed);
+  }
+}
+
+TEST_F(KorvaneDlgTest, ARunThatCannotReadItsSignalsLeavesTheResults) {
+  Run();
+  const std::string panes = Graph(kEstimatePaneId).text();
+  const gui::ChartTable curve = dialog_.curve();
+  ASSERT_NE(curve, nullptr);
+  // The white-noise file becomes a folder: the method cannot read it.
+  std::filesystem::remove(dir_ / kWhiteNoiseFileName);
+  std::filesystem::create_directory(dir_ / kWhiteNoiseFileName);
+  Run();
+  EXPECT_EQ(Graph(kEstimatePaneId).text(), panes);
+  EXPECT_EQ(Graph(kCurveChartId).data(), curve);
+}
+
+TEST_F(KorvaneDlgTest, DialogAfterARunShowsEveryControl) {
+  Run();
+  const QImage image = dialog_.grab().toImage();
+  ASSERT_EQ(image.size(), dialog_.size());
+  // The AIC curve's red dots are in the chart.
+  const QRect chart = Graph(kCurveChartId).geometry();
+  int red = 0;
+  for (int y = chart.top(); y <= chart.bottom(); ++y) {
+    for (int x = chart.left(); x <= chart.right(); ++x) {
+      if (image.pixel(x, y) == qRgb(255, 0, 0)) ++red;
+    }
+  }
+  EXPECT_GT(red, 0);
+  // For a person to look at: SYSID_SCREENSHOT_DIR=folder.
+  if (const char* folder = std::getenv("SYSID_SCREENSHOT_DIR")) {
+    EXPECT_TRUE(image.save(QString::fromStdString((std::filesystem::path(folder) / "korvane_dialog.png").string())));
+  }
+}
+
+}  // namespace
+}  // namespace sysid
