@@ -220,8 +220,8 @@ int RunLumisk(const std::vector<std::string>& args, const std::filesystem::path&
     return 2;
   }
   if (command.actions.empty()) {
-    err << "lumisk: the dialog is not available in this build; --noise, --mseq and --run run "
-           "its buttons without it (see lumisk --help)\n";
+    err << "lumisk: no action: the program started without arguments opens its dialog, and "
+           "--noise, --mseq and --run run its buttons without it (see lumisk --help)\n";
     return 2;
   }
   try {

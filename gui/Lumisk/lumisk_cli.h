@@ -19,8 +19,8 @@ namespace sysid {
 // Runs `lumisk` with `args` (without the program name) in `dir` and returns
 // the exit status: 0 done; 1 a message was shown, a file could not be read or
 // created, or the encoding setting is unknown; 2 the command line is wrong,
-// names no action (the dialog is not part of this build) or asks for what
-// this build cannot do.
+// names no action (the program without arguments is the dialog's) or asks
+// for what this build cannot do.
 int RunLumisk(const std::vector<std::string>& args, const std::filesystem::path& dir,
               std::ostream& out, std::ostream& err);
 
@@ -55,8 +55,7 @@ inline constexpr const char* kLumiskHelp =
     "            two), and prints the three panes: 模型参数： (the true\n"
     "            coefficients), 辨识参数： (the estimates of the selected order)\n"
     "            and 辨识误差： (their absolute errors).\n"
-    "Without an action the program would open the dialog, which this build does\n"
-    "not have.\n"
+    "Without arguments the program opens its dialog.\n"
     "\n"
     "The dialog's fields (they hold for every action, wherever they stand):\n"
     "  --model 1|2     the plant: 1 \"模型一\", second order (the default);\n"

@@ -155,8 +155,8 @@ TEST_F(LumiskCliTest, CommandLineErrors) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{}, "the dialog is not available in this build"},
-      {{"--model", "2"}, "the dialog is not available in this build"},
+      {{}, "no action: the program started without arguments opens its dialog"},
+      {{"--model", "2"}, "no action: the program started without arguments opens its dialog"},
       {{"--run", "--model", "3"}, "--model takes 1 or 2, not \"3\""},
       {{"--run", "--length", "6o0"}, "--length takes a whole number, not \"6o0\""},
       {{"--run", "--variance", "nan"}, "--variance takes a number, not \"nan\""},

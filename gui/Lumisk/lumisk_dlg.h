@@ -1,0 +1,84 @@
+// File: lumisk_dlg.h
+//
+// LumiskDlg: Lumisk's main dialog. The user sets the white noise (mean,
+// variance, length N) and the M-sequence (register length n, start position
+// p), writes both signal files with "生成白噪声" and "生成M序列", picks the plant
+// ("模型一" or "模型二") and presses "算法执行": the estimator reads the files
+// back and shows the three panes and the output chart.
+//
+// Curve selection: each left double-click in the dialog (the chart included)
+// after a run hides one curve of the chart in turn, the actual output, then
+// the CAR fit, then the CARMA fit, and the next shows all three again. The
+// run's table stays with the dialog; each double-click hands the chart a new
+// table built from it.
+
+#ifndef SYSID_GUI_LUMISK_LUMISK_DLG_H_
+#define SYSID_GUI_LUMISK_LUMISK_DLG_H_
+
+#include <filesystem>
+
+#include "dialog.h"
+#include "lumisk.h"
+#include "modal.h"
+#include "static_graph.h"
+#include "up_down.h"
+
+class QMouseEvent;
+
+namespace sysid {
+
+// The controls of template 102.
+inline constexpr int kMeanEditId = 1000;
+inline constexpr int kVarianceEditId = 1001;
+inline constexpr int kLengthEditId = 1002;
+inline constexpr int kWhiteNoiseButtonId = 1003;
+inline constexpr int kRegisterEditId = 1004;
+inline constexpr int kSequenceLengthEditId = 1005;
+inline constexpr int kStartEditId = 1006;
+inline constexpr int kMSequenceButtonId = 1007;
+inline constexpr int kRunButtonId = 1008;
+inline constexpr int kParametersPaneId = 1009;
+inline constexpr int kOutputChartId = 1010;
+inline constexpr int kEstimatesPaneId = 1011;
+inline constexpr int kErrorsPaneId = 1012;
+inline constexpr int kStartSpinId = 1014;
+inline constexpr int kModelOneRadioId = 1015;
+inline constexpr int kModelTwoRadioId = 1016;
+
+inline constexpr const char* kLumiskAboutEntry = "关于 Lumisk(&A)...";  // string 101
+
+class LumiskDlg : public gui::Dialog {
+ public:
+  // The dialog with its defaults; its buttons work in `dir`.
+  explicit LumiskDlg(std::filesystem::path dir, QWidget* parent = nullptr);
+
+  const LumiskFields& fields() const { return fields_; }
+  // The chart table of the last completed run; none before it.
+  const gui::ChartTable& run_table() const { return run_table_; }
+  int curve_selector() const { return curve_selector_; }
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void OnWhiteNoise();
+  void OnMSequence();
+  void OnRun();
+  void SelectCurves();
+
+  std::filesystem::path dir_;
+  LumiskFields fields_;
+  int curve_selector_ = 3;
+  // The run's table, N rows of (actual output, CAR fit, CARMA fit).
+  gui::ChartTable run_table_;
+  int run_length_ = 0;
+  gui::StaticGraph& parameters_pane_;
+  gui::StaticGraph& estimates_pane_;
+  gui::StaticGraph& errors_pane_;
+  gui::StaticGraph& output_chart_;
+  gui::DialogMessageSink messages_;
+};
+
+}  // namespace sysid
+
+#endif  // SYSID_GUI_LUMISK_LUMISK_DLG_H_

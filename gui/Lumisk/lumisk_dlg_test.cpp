@@ -1,0 +1,266 @@
+#include "lumisk_dlg.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "lumisk_cli.h"
+#include "testing/modal_recorder.h"
+#include "testing/qt_application.h"
+#include "testing/temp_dir.h"
+
+namespace sysid {
+namespace {
+
+using ::sysid::testing::ReadFile;
+using ::sysid::testing::TempDir;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using gui::testing::ModalRecorder;
+
+class LumiskDlgTest : public gui::testing::QtTest {
+ protected:
+  void SetUp() override { QCoreApplication::setApplicationName("Lumisk"); }
+
+  QLineEdit& Edit(int id) { return dialog_->Bind<QLineEdit>(id); }
+  std::string Text(int id) { return Edit(id).text().toStdString(); }
+  void Press(int id) { dialog_->Bind<QAbstractButton>(id).click(); }
+  gui::StaticGraph& Graph(int id) { return dialog_->Bind<gui::StaticGraph>(id); }
+  // Both signal files, then the run.
+  void GenerateAndRun() {
+    Press(kWhiteNoiseButtonId);
+    Press(kMSequenceButtonId);
+    Press(kRunButtonId);
+  }
+  // A left double-click where a user would give it: on the window, at
+  // `where` in the dialog, so that it reaches whatever lies there.
+  void DoubleClick(QPoint where) {
+    QTest::mouseDClick(dialog_->windowHandle(), Qt::LeftButton, {}, where);
+  }
+  QPoint ChartCentre() { return Graph(kOutputChartId).geometry().center(); }
+  // Column `column` of the table the chart shows.
+  std::vector<int> Shown(int column) {
+    const gui::StaticGraph& chart = Graph(kOutputChartId);
+    std::vector<int> values;
+    for (int k = 0; k < chart.count(); ++k) values.push_back(chart.data()[k * kSeries + column]);
+    return values;
+  }
+  std::vector<int> RunColumn(int column) {
+    std::vector<int> values;
+    for (int k = 0; k < dialog_->fields().length; ++k) {
+      values.push_back(dialog_->run_table()[k * kSeries + column]);
+    }
+    return values;
+  }
+  void Show() {
+    dialog_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+  }
+
+  ModalRecorder modals_;  // sees and closes every message box of a test
+  TempDir dir_;
+  std::unique_ptr<LumiskDlg> dialog_ = std::make_unique<LumiskDlg>(dir_.path());
+};
+
+TEST_F(LumiskDlgTest, StartsWithTheDefaultsAndModelOne) {
+  EXPECT_EQ(Text(kMeanEditId), "0");
+  EXPECT_EQ(Text(kVarianceEditId), "0.1");
+  EXPECT_EQ(Text(kLengthEditId), "600");
+  EXPECT_EQ(Text(kRegisterEditId), "10");
+  EXPECT_EQ(Text(kSequenceLengthEditId), "1023");
+  EXPECT_EQ(Text(kStartEditId), "103");
+  EXPECT_TRUE(Edit(kSequenceLengthEditId).isReadOnly());
+  EXPECT_TRUE(dialog_->IsChecked(kModelOneRadioId));
+  EXPECT_FALSE(dialog_->IsChecked(kModelTwoRadioId));
+  EXPECT_TRUE(dialog_->fields().model_one);
+  EXPECT_TRUE(dialog_->Bind<QPushButton>(kRunButtonId).isDefault());
+
+  const auto& spin = dialog_->Bind<gui::UpDownControl>(kStartSpinId);
+  EXPECT_EQ(spin.buddy(), &Edit(kStartEditId));
+  EXPECT_EQ(spin.lower(), 0);
+  EXPECT_EQ(spin.upper(), 423);
+
+  EXPECT_EQ(dialog_->run_table(), nullptr);
+  EXPECT_EQ(dialog_->windowTitle(), "一次完成增广最小二乘法——模型阶次递推——AIC准则");
+  EXPECT_FALSE(dialog_->windowIcon().isNull());
+  EXPECT_EQ(dialog_->system_menu().actions().back()->text(), "关于 Lumisk(&A)...");
+  dialog_->SystemCommand(gui::kAboutCommand);
+  ASSERT_EQ(modals_.shown().size(), 1u);
+  EXPECT_EQ(modals_.shown()[0].caption, "关于 Lumisk");
+  EXPECT_EQ(modals_.shown()[0].text, "Lumisk 1.0 版");
+}
+
+TEST_F(LumiskDlgTest, SignalButtonsWriteTheTypedSignals) {
+  Edit(kRegisterEditId).setText("8");
+  Press(kMSequenceButtonId);
+  EXPECT_EQ(Text(kSequenceLengthEditId), "255");
+  EXPECT_EQ(ReadFile(dir_ / kMSequenceFileName), FormatMSequence(MSequenceValues(8)));
+
+  Edit(kLengthEditId).setText("300");
+  Edit(kMeanEditId).setText("1.5");
+  Edit(kVarianceEditId).setText("0.2");
+  Press(kWhiteNoiseButtonId);
+  EXPECT_EQ(ReadFile(dir_ / kWhiteNoiseFileName), FormatWhiteNoise(WhiteNoiseValues(300, 1.5, 0.2)));
+  EXPECT_THAT(modals_.shown(), IsEmpty());
+}
+
+TEST_F(LumiskDlgTest, RunBeforeAnySignalFileChangesNothingVisible) {
+  Show();
+  const QImage before = dialog_->grab().toImage();
+  Press(kRunButtonId);
+  EXPECT_THAT(modals_.shown(), IsEmpty());
+  EXPECT_EQ(dialog_->grab().toImage(), before);
+  EXPECT_EQ(Graph(kParametersPaneId).mode(), gui::StaticGraph::kNoMode);
+  EXPECT_EQ(Graph(kOutputChartId).data(), nullptr);
+  // Nor does a double-click without a run.
+  DoubleClick(ChartCentre());
+  EXPECT_EQ(Graph(kOutputChartId).data(), nullptr);
+}
+
+TEST_F(LumiskDlgTest, StartBeyondTheSequenceIsRefused) {
+  Edit(kStartEditId).setText("424");
+  GenerateAndRun();
+  EXPECT_THAT(modals_.texts(), ElementsAre(kLengthCheckMessage));
+  EXPECT_EQ(Graph(kOutputChartId).data(), nullptr);
+}
+
+TEST_F(LumiskDlgTest, DoubleClicksHideEachCurveInTurnThenShowAllThree) {
+  Show();
+  GenerateAndRun();
+  ASSERT_NE(dialog_->run_table(), nullptr);
+  EXPECT_EQ(Graph(kOutputChartId).data(), dialog_->run_table());
+  EXPECT_EQ(dialog_->curve_selector(), 3);
+  const std::vector<int> zeros(600, 0);
+  // Hidden column after each double-click; 3 shows all.
+  for (int hidden : {0, 1, 2, 3, 0}) {
+    SCOPED_TRACE(hidden);
+    // On the chart and beside it: both reach the dialog.
+    DoubleClick(hidden % 2 == 0 ? ChartCentre() : QPoint(5, 5));
+    EXPECT_NE(Graph(kOutputChartId).data(), dialog_->run_table());
+    for (int column = 0; column < kSeries; ++column) {
+      EXPECT_EQ(Shown(column), column == hidden ? zeros : RunColumn(column)) << column;
+    }
+  }
+  EXPECT_THAT(modals_.shown(), IsEmpty());
+  // The eighth double-click of a model-one run shows the two blanks.
+  for (int i = 0; i < 3; ++i) DoubleClick(QPoint(5, 5));
+  EXPECT_EQ(dialog_->curve_selector(), 11);
+  EXPECT_THAT(modals_.texts(), ElementsAre("  "));
+  // A new run starts the cycle again with all three shown.
+  Press(kRunButtonId);
+  EXPECT_EQ(dialog_->curve_selector(), 3);
+  EXPECT_EQ(Graph(kOutputChartId).data(), dialog_->run_table());
+}
+
+TEST_F(LumiskDlgTest, ModelTwoHasNoMessageAtTheEighthDoubleClick) {
+  Show();
+  Press(kModelTwoRadioId);
+  EXPECT_FALSE(dialog_->fields().model_one);
+  GenerateAndRun();
+  for (int i = 0; i < 8; ++i) DoubleClick(QPoint(5, 5));
+  EXPECT_EQ(dialog_->curve_selector(), 11);
+  EXPECT_THAT(modals_.shown(), IsEmpty());
+}
+
+TEST_F(LumiskDlgTest, RunShowsWhatTheWindowlessRunPrints) {
+  for (const char* model : {"1", "2"}) {
+    SCOPED_TRACE(model);
+    TempDir windowless;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunLumisk({"--noise", "--mseq", "--run", "--json", "--model", model, "--length", "500",
+                         "--start", "60", "--register", "11", "--mean", "0.05", "--variance", "0.2"},
+                        windowless.path(), out, err),
+              0)
+        << err.str();
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
+
+    Edit(kLengthEditId).setText("500");
+    Edit(kStartEditId).setText("60");
+    Edit(kRegisterEditId).setText("11");
+    Edit(kMeanEditId).setText("0.05");
+    Edit(kVarianceEditId).setText("0.2");
+    Press(model[0] == '1' ? kModelOneRadioId : kModelTwoRadioId);
+    GenerateAndRun();
+    EXPECT_THAT(modals_.shown(), IsEmpty());
+
+    const QJsonObject panes = json["panes"].toObject();
+    EXPECT_EQ(Graph(kParametersPaneId).text(), panes["1009"].toString().toStdString());
+    EXPECT_EQ(Graph(kEstimatesPaneId).text(), panes["1011"].toString().toStdString());
+    EXPECT_EQ(Graph(kErrorsPaneId).text(), panes["1012"].toString().toStdString());
+    const QJsonObject chart = json["chart"].toObject();
+    const gui::StaticGraph& output = Graph(kOutputChartId);
+    ASSERT_EQ(output.count(), chart["count"].toInt());
+    EXPECT_EQ(output.series(), chart["series"].toInt());
+    EXPECT_EQ(output.mode(), 1);
+    std::vector<int> shown(output.data().get(), output.data().get() + kSeries * output.count());
+    std::vector<int> printed;
+    for (const QJsonValue& value : chart["data"].toArray()) printed.push_back(value.toInt());
+    EXPECT_EQ(shown, printed);
+  }
+}
+
+TEST_F(LumiskDlgTest, EveryTableIsReleasedOnceAndNoneWhileTheChartHoldsIt) {
+  Show();
+  std::vector<std::weak_ptr<const int[]>> tables;
+  for (int run = 0; run < 3; ++run) {
+    GenerateAndRun();
+    const std::weak_ptr<const int[]> run_table = dialog_->run_table();
+    tables.push_back(run_table);
+    DoubleClick(QPoint(5, 5));
+    const std::weak_ptr<const int[]> first_shown = Graph(kOutputChartId).data();
+    tables.push_back(first_shown);
+    DoubleClick(ChartCentre());
+    tables.push_back(Graph(kOutputChartId).data());
+    EXPECT_TRUE(first_shown.expired());   // replaced by the second double-click
+    EXPECT_FALSE(run_table.expired());    // kept for the next double-click
+  }
+  // A run that ends early keeps the last table shown and the run's table.
+  std::filesystem::remove(dir_ / kWhiteNoiseFileName);
+  Press(kRunButtonId);
+  EXPECT_FALSE(tables[tables.size() - 3].expired());
+  EXPECT_FALSE(tables.back().expired());
+  dialog_.reset();
+  for (const auto& table : tables) EXPECT_TRUE(table.expired());
+}
+
+TEST_F(LumiskDlgTest, DialogAfterARunOfModelTwoShowsEveryControl) {
+  Show();
+  Press(kModelTwoRadioId);
+  GenerateAndRun();
+  const QImage image = dialog_->grab().toImage();
+  // The three curves' colours are in the chart.
+  const QRect chart = Graph(kOutputChartId).geometry();
+  bool red = false, green = false, blue = false;
+  for (int y = chart.top(); y <= chart.bottom(); ++y) {
+    for (int x = chart.left(); x <= chart.right(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      red |= pixel == qRgb(255, 0, 0);
+      green |= pixel == qRgb(0, 128, 0);
+      blue |= pixel == qRgb(0, 0, 255);
+    }
+  }
+  EXPECT_TRUE(red && green && blue);
+  // For a person to look at: SYSID_SCREENSHOT_DIR=folder.
+  if (const char* folder = std::getenv("SYSID_SCREENSHOT_DIR")) {
+    EXPECT_TRUE(image.save(QString::fromStdString((std::filesystem::path(folder) / "lumisk_dialog.png").string())));
+  }
+}
+
+}  // namespace
+}  // namespace sysid
