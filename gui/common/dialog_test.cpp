@@ -121,7 +121,7 @@ TEST_F(DialogTest, TemplateIsLaidOutInDialogUnitsInTabOrder) {
   EXPECT_EQ(list.itemText(2), "纯AIC法递推");
 
   EXPECT_TRUE(dialog.Bind<QLineEdit>(kShown).isReadOnly());
-  EXPECT_EQ(dialog.Bind<StaticGraph>(kChart).variant().title, kKorvaneChart.title);
+  EXPECT_STREQ(dialog.Bind<StaticGraph>(kChart).variant().title, kKorvaneChart.title);
   EXPECT_NE(dialog.Bind<StaticGraph>(kChart).frameStyle(), 0);
   EXPECT_THROW(dialog.Bind<QPushButton>(kCount), BindingError);
   EXPECT_THROW(dialog.Bind<QLineEdit>(999), BindingError);

@@ -1,11 +1,12 @@
 #include "result_picture.h"
 
-#include <clocale>
+#include <cstdlib>
 #include <memory>
 
 #include <QApplication>
 #include <QLabel>
 
+#include "dialog_application.h"
 #include "dialog_units.h"
 #include "render.h"
 
@@ -17,12 +18,17 @@ void EnsureOffscreenApplication() {
   static int argc = 1;
   static char name[] = "sysid";
   static char* argv[] = {name, nullptr};
-  // Kept reachable for the rest of the run; Qt tears it down at exit.
-  static QApplication* const application = new QApplication(argc, argv);
-  (void)application;
+  static QApplication* application = nullptr;
+  application = new QApplication(argc, argv);
+  // Ended when the program ends, before the Qt objects made while it was
+  // created; what it holds (the fonts among it) is released with it.
+  std::atexit([] {
+    delete application;
+    application = nullptr;
+  });
   // QApplication takes the C library's locale from the environment; the
   // suite's printf-style numbers keep the decimal point.
-  std::setlocale(LC_NUMERIC, "C");
+  KeepCNumbers();
 }
 
 bool WriteResultPicture(const std::filesystem::path& file, const ResultLayout& layout,
