@@ -1,6 +1,5 @@
 #include "korvane_dlg.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -23,6 +22,7 @@
 #include "korvane_cli.h"
 #include "testing/modal_recorder.h"
 #include "testing/qt_application.h"
+#include "testing/screenshot.h"
 #include "testing/temp_dir.h"
 
 namespace sysid {
@@ -253,18 +253,8 @@ TEST_F(KorvaneDlgTest, DialogAfterARunShowsEveryControl) {
   const QImage image = dialog_.grab().toImage();
   ASSERT_EQ(image.size(), dialog_.size());
   // The AIC curve's red dots are in the chart.
-  const QRect chart = Graph(kCurveChartId).geometry();
-  int red = 0;
-  for (int y = chart.top(); y <= chart.bottom(); ++y) {
-    for (int x = chart.left(); x <= chart.right(); ++x) {
-      if (image.pixel(x, y) == qRgb(255, 0, 0)) ++red;
-    }
-  }
-  EXPECT_GT(red, 0);
-  // For a person to look at: SYSID_SCREENSHOT_DIR=folder.
-  if (const char* folder = std::getenv("SYSID_SCREENSHOT_DIR")) {
-    EXPECT_TRUE(image.save(QString::fromStdString((std::filesystem::path(folder) / "korvane_dialog.png").string())));
-  }
+  EXPECT_TRUE(gui::testing::HasColour(image, Graph(kCurveChartId).geometry(), qRgb(255, 0, 0)));
+  EXPECT_TRUE(gui::testing::KeepScreenshotIfAsked(image, "korvane_dialog.png"));
 }
 
 }  // namespace

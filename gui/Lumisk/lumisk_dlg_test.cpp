@@ -1,6 +1,5 @@
 #include "lumisk_dlg.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -23,6 +22,7 @@
 #include "lumisk_cli.h"
 #include "testing/modal_recorder.h"
 #include "testing/qt_application.h"
+#include "testing/screenshot.h"
 #include "testing/temp_dir.h"
 
 namespace sysid {
@@ -246,20 +246,10 @@ TEST_F(LumiskDlgTest, DialogAfterARunOfModelTwoShowsEveryControl) {
   const QImage image = dialog_->grab().toImage();
   // The three curves' colours are in the chart.
   const QRect chart = Graph(kOutputChartId).geometry();
-  bool red = false, green = false, blue = false;
-  for (int y = chart.top(); y <= chart.bottom(); ++y) {
-    for (int x = chart.left(); x <= chart.right(); ++x) {
-      const QRgb pixel = image.pixel(x, y);
-      red |= pixel == qRgb(255, 0, 0);
-      green |= pixel == qRgb(0, 128, 0);
-      blue |= pixel == qRgb(0, 0, 255);
-    }
+  for (QRgb colour : {qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 255)}) {
+    EXPECT_TRUE(gui::testing::HasColour(image, chart, colour)) << std::hex << colour;
   }
-  EXPECT_TRUE(red && green && blue);
-  // For a person to look at: SYSID_SCREENSHOT_DIR=folder.
-  if (const char* folder = std::getenv("SYSID_SCREENSHOT_DIR")) {
-    EXPECT_TRUE(image.save(QString::fromStdString((std::filesystem::path(folder) / "lumisk_dialog.png").string())));
-  }
+  EXPECT_TRUE(gui::testing::KeepScreenshotIfAsked(image, "lumisk_dialog.png"));
 }
 
 }  // namespace
