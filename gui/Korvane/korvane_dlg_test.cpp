@@ -32,6 +32,7 @@ using ::sysid::testing::ReadFile;
 using ::sysid::testing::TempDir;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 using gui::testing::ModalRecorder;
 
 class KorvaneDlgTest : public gui::testing::QtTest {
@@ -145,27 +146,39 @@ TEST_F(KorvaneDlgTest, RegisterLengthSpinWrapsAtBothEnds) {
   EXPECT_THAT(modals_.texts(), ElementsAre("M序列长度小于白噪声长度，请重新输入!"));
 }
 
-TEST_F(KorvaneDlgTest, RunRefusesALengthNotBelowTheSequenceLength) {
+TEST_F(KorvaneDlgTest, RunRefusesLengthsAndStartsItCannotUse) {
   struct Case {
     const char* length;
-    bool refused;
-  } cases[] = {{"1023", true}, {"1022", false}};
+    const char* start;
+    const char* message;  // its beginning; nullptr: the run goes ahead
+    int focus;
+  } cases[] = {
+      {"1023", "1", "数据长度的值必须小于M序列长度，请输入一个小于1023的数值!", kLengthEditId},
+      {"1022", "1", nullptr, 0},
+      // No regression rows, or a start before the sequence: refused, not
+      // read outside the records.
+      {"10", "1", "数据长度必须大于10", kLengthEditId},
+      {"600", "-1", "起始位置不能为负", kStartEditId},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     std::filesystem::remove(dir_ / kMSequenceFileName);
-    modals_.clear();
     Edit(kLengthEditId).setText(c.length);
+    Edit(kStartEditId).setText(c.start);
     dialog_.Bind<QPushButton>(kRunButtonId).setFocus();
+    modals_.clear();
+    const gui::ChartTable before = dialog_.curve();
     Run();
-    if (c.refused) {
-      EXPECT_THAT(modals_.texts(),
-                  ElementsAre("数据长度的值必须小于M序列长度，请输入一个小于1023的数值!"));
-      EXPECT_EQ(dialog_.focusWidget(), &Edit(kLengthEditId));
+    if (c.message != nullptr) {
+      ASSERT_EQ(modals_.texts().size(), 1u);
+      EXPECT_THAT(modals_.texts()[0], StartsWith(c.message));
+      EXPECT_EQ(dialog_.focusWidget(), &Edit(c.focus));
       EXPECT_FALSE(std::filesystem::exists(dir_ / kMSequenceFileName));
-      EXPECT_EQ(Graph(kCurveChartId).mode(), gui::StaticGraph::kNoMode);
+      EXPECT_EQ(Graph(kCurveChartId).data(), before);
     } else {
       EXPECT_THAT(modals_.texts(), IsEmpty());
       EXPECT_TRUE(std::filesystem::exists(dir_ / kMSequenceFileName));
+      EXPECT_NE(Graph(kCurveChartId).data(), before);
       EXPECT_EQ(Graph(kCurveChartId).mode(), 1);
     }
   }

@@ -32,6 +32,7 @@ using ::sysid::testing::ReadFile;
 using ::sysid::testing::TempDir;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 using gui::testing::ModalRecorder;
 
 class LumiskDlgTest : public gui::testing::QtTest {
@@ -138,6 +139,16 @@ TEST_F(LumiskDlgTest, StartBeyondTheSequenceIsRefused) {
   GenerateAndRun();
   EXPECT_THAT(modals_.texts(), ElementsAre(kLengthCheckMessage));
   EXPECT_EQ(Graph(kOutputChartId).data(), nullptr);
+}
+
+TEST_F(LumiskDlgTest, ASingularFitShowsItsResultsAndSaysTheyMeanNothing) {
+  // Noise-free records give the CARMA pass a singular normal matrix.
+  Edit(kVarianceEditId).setText("0");
+  GenerateAndRun();
+  ASSERT_EQ(modals_.texts().size(), 1u);
+  EXPECT_THAT(modals_.texts()[0], StartsWith("警告："));
+  EXPECT_EQ(Graph(kOutputChartId).data(), dialog_->run_table());
+  EXPECT_EQ(Graph(kEstimatesPaneId).mode(), gui::StaticGraph::kTextMode);
 }
 
 TEST_F(LumiskDlgTest, DoubleClicksHideEachCurveInTurnThenShowAllThree) {
