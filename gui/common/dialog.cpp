@@ -58,7 +58,9 @@ QComboBox* DropDownList(const ControlTemplate& control, QWidget* parent) {
 
 Dialog::Dialog(const DialogTemplate& dialog_template, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowCloseButtonHint |
+                          // A main dialog stands in the task bar and can be minimised.
+                          (parent == nullptr ? Qt::WindowMinimizeButtonHint : Qt::Widget)),
       base_units_(BaseUnitsOf(DialogFont())),
       system_menu_(this) {
   setFont(DialogFont());
@@ -84,8 +86,8 @@ Dialog::Dialog(const DialogTemplate& dialog_template, QWidget* parent)
   if (first_stop != nullptr) first_stop->setFocus();
 
   AppendMenuCommand(Utf8("关闭(&C)"), kCloseCommand);
-  OnClicked(kOkId, [this] { OnOK(); });
-  OnClicked(kCancelId, [this] { OnCancel(); });
+  if (Control(kOkId) != nullptr) OnClicked(kOkId, [this] { OnOK(); });
+  if (Control(kCancelId) != nullptr) OnClicked(kCancelId, [this] { OnCancel(); });
 }
 
 QWidget* Dialog::CreateControl(const ControlTemplate& control, const DialogTemplate& dialog_template) {
@@ -228,9 +230,7 @@ void Dialog::WriteField(const Exchange& exchange) {
 }
 
 void Dialog::OnClicked(int id, std::function<void()> handler) {
-  auto* button = qobject_cast<QAbstractButton*>(Control(id));
-  if (button == nullptr) return;
-  connect(button, &QAbstractButton::clicked, this, [this, handler = std::move(handler)] {
+  connect(&Bind<QAbstractButton>(id), &QAbstractButton::clicked, this, [this, handler = std::move(handler)] {
     if (!transferring_) handler();
   });
 }
