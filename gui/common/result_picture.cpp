@@ -17,9 +17,9 @@ void EnsureOffscreenApplication() {
   static int argc = 1;
   static char name[] = "sysid";
   static char* argv[] = {name, nullptr};
-  // Kept reachable for the rest of the run; Qt tears it down at exit.
-  static QApplication* const application = new QApplication(argc, argv);
-  (void)application;
+  // Lives until the program ends, and is destroyed then, which releases what
+  // the font machinery holds.
+  static QApplication application(argc, argv);
   // QApplication takes the C library's locale from the environment; the
   // suite's printf-style numbers keep the decimal point.
   std::setlocale(LC_NUMERIC, "C");

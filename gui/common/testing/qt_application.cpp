@@ -1,17 +1,9 @@
 #include "testing/qt_application.h"
 
-#include <QApplication>
-
-#include "render.h"
+#include "result_picture.h"
 
 namespace sysid::gui::testing {
 
-void EnsureQtApplication() {
-  static int argc = 1;
-  static char name[] = "gui_test";
-  static char* argv[] = {name, nullptr};
-  UseOffscreenPlatformUnlessSet();
-  static QApplication application(argc, argv);
-}
+void EnsureQtApplication() { EnsureOffscreenApplication(); }
 
 }  // namespace sysid::gui::testing
