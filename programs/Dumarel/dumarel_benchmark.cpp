@@ -1,10 +1,8 @@
-#include <sstream>
-
 #include <benchmark/benchmark.h>
 
 #include "dumarel.h"
 #include "test_signals.h"
-#include "testing/temp_dir.h"
+#include "testing/program_benchmark.h"
 
 namespace sysid {
 namespace {
@@ -12,14 +10,9 @@ namespace {
 // One whole Dumarel run in-process: reading both inputs, 900 steps, writing
 // the trajectory.
 void BM_DumarelRun(benchmark::State& state) {
-  testing::ScopedEnv encoding("SYSID_ENCODING", "UTF-8");
-  testing::TempDir dir;
-  testing::WriteFile(dir / "m.txt", FormatMSequence(MSequenceValues(10)));
-  testing::WriteFile(dir / "whitenoise.txt", FormatWhiteNoise(WhiteNoiseValues(1000, 0, 0.1)));
-  for (auto _ : state) {
-    std::ostringstream out, err;
-    benchmark::DoNotOptimize(RunDumarel(dir.path(), out, err));
-  }
+  testing::BenchmarkProgramRun(state, RunDumarel,
+                               {{"m.txt", FormatMSequence(MSequenceValues(10))},
+                                {"whitenoise.txt", FormatWhiteNoise(WhiteNoiseValues(1000, 0, 0.1))}});
 }
 BENCHMARK(BM_DumarelRun)->Unit(benchmark::kMicrosecond);
 

@@ -1,10 +1,8 @@
-#include <sstream>
-
 #include <benchmark/benchmark.h>
 
 #include "elvaris.h"
 #include "test_signals.h"
-#include "testing/temp_dir.h"
+#include "testing/program_benchmark.h"
 
 namespace sysid {
 namespace {
@@ -12,14 +10,9 @@ namespace {
 // One whole Elvaris run in-process: reading both inputs, 600 steps, writing
 // the trace and the result.
 void BM_ElvarisRun(benchmark::State& state) {
-  testing::ScopedEnv encoding("SYSID_ENCODING", "UTF-8");
-  testing::TempDir dir;
-  testing::WriteFile(dir / "m.txt", FormatMSequence(MSequenceValues(10)));
-  testing::WriteFile(dir / "wnoise.txt", FormatWhiteNoise(WhiteNoiseValues(607, 0, 0.01)));
-  for (auto _ : state) {
-    std::ostringstream out, err;
-    benchmark::DoNotOptimize(RunElvaris(dir.path(), out, err));
-  }
+  testing::BenchmarkProgramRun(state, RunElvaris,
+                               {{"m.txt", FormatMSequence(MSequenceValues(10))},
+                                {"wnoise.txt", FormatWhiteNoise(WhiteNoiseValues(607, 0, 0.01))}});
 }
 BENCHMARK(BM_ElvarisRun)->Unit(benchmark::kMicrosecond);
 
