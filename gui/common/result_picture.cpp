@@ -1,12 +1,11 @@
 #include "result_picture.h"
 
-#include <cstdlib>
+#include <clocale>
 #include <memory>
 
 #include <QApplication>
 #include <QLabel>
 
-#include "dialog_application.h"
 #include "dialog_units.h"
 #include "render.h"
 
@@ -18,17 +17,12 @@ void EnsureOffscreenApplication() {
   static int argc = 1;
   static char name[] = "sysid";
   static char* argv[] = {name, nullptr};
-  static QApplication* application = nullptr;
-  application = new QApplication(argc, argv);
-  // Ended when the program ends, before the Qt objects made while it was
-  // created; what it holds (the fonts among it) is released with it.
-  std::atexit([] {
-    delete application;
-    application = nullptr;
-  });
+  // Lives until the program ends, and is destroyed then, which releases what
+  // the font machinery holds.
+  static QApplication application(argc, argv);
   // QApplication takes the C library's locale from the environment; the
   // suite's printf-style numbers keep the decimal point.
-  KeepCNumbers();
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 bool WriteResultPicture(const std::filesystem::path& file, const ResultLayout& layout,

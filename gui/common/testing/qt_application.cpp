@@ -31,7 +31,7 @@ void EnsureQtApplication() {
   static int argc = 1;
   static char name[] = "gui_test";
   static char* argv[] = {name, nullptr};
-  if (Application() != nullptr) return;
+  if (QApplication::instance() != nullptr) return;
   UseOffscreenPlatformUnlessSet();
   Application() = std::make_unique<QApplication>(argc, argv);
   KeepCNumbers();
