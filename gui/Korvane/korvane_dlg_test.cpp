@@ -9,9 +9,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -23,6 +20,7 @@
 #include "testing/modal_recorder.h"
 #include "testing/qt_application.h"
 #include "testing/screenshot.h"
+#include "testing/shown_results.h"
 #include "testing/temp_dir.h"
 
 namespace sysid {
@@ -220,7 +218,6 @@ TEST_F(KorvaneDlgTest, RunShowsWhatTheWindowlessRunPrints) {
                                 windowless.path(), out, err),
               0)
         << err.str();
-    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
 
     Edit(kRegisterEditId).setText("11");
     Edit(kLengthEditId).setText("500");
@@ -231,20 +228,8 @@ TEST_F(KorvaneDlgTest, RunShowsWhatTheWindowlessRunPrints) {
     Run();
     EXPECT_THAT(modals_.shown(), IsEmpty());
 
-    const QJsonObject panes = json["panes"].toObject();
-    EXPECT_EQ(Graph(kReferencePaneId).text(), panes["1011"].toString().toStdString());
-    EXPECT_EQ(Graph(kEstimatePaneId).text(), panes["1012"].toString().toStdString());
-    EXPECT_EQ(Graph(kErrorPaneId).text(), panes["1013"].toString().toStdString());
-    const QJsonObject chart = json["chart"].toObject();
-    const gui::StaticGraph& curve = Graph(kCurveChartId);
-    ASSERT_EQ(curve.count(), chart["count"].toInt());
-    EXPECT_EQ(curve.series(), 1);
-    EXPECT_EQ(curve.mode(), 1);
-    EXPECT_EQ(curve.data(), dialog_.curve());
-    std::vector<int> shown(curve.data().get(), curve.data().get() + curve.count());
-    std::vector<int> printed;
-    for (const QJsonValue& value : chart["data"].toArray()) printed.push_back(value.toInt());
-    EXPECT_EQ(shown, printed);
+    gui::testing::ExpectDialogShowsJson(dialog_, out.str());
+    EXPECT_EQ(Graph(kCurveChartId).data(), dialog_.curve());
   }
 }
 

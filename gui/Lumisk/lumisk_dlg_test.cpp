@@ -9,9 +9,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +20,7 @@
 #include "testing/modal_recorder.h"
 #include "testing/qt_application.h"
 #include "testing/screenshot.h"
+#include "testing/shown_results.h"
 #include "testing/temp_dir.h"
 
 namespace sysid {
@@ -199,7 +197,6 @@ TEST_F(LumiskDlgTest, RunShowsWhatTheWindowlessRunPrints) {
                         windowless.path(), out, err),
               0)
         << err.str();
-    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
 
     Edit(kLengthEditId).setText("500");
     Edit(kStartEditId).setText("60");
@@ -210,19 +207,8 @@ TEST_F(LumiskDlgTest, RunShowsWhatTheWindowlessRunPrints) {
     GenerateAndRun();
     EXPECT_THAT(modals_.shown(), IsEmpty());
 
-    const QJsonObject panes = json["panes"].toObject();
-    EXPECT_EQ(Graph(kParametersPaneId).text(), panes["1009"].toString().toStdString());
-    EXPECT_EQ(Graph(kEstimatesPaneId).text(), panes["1011"].toString().toStdString());
-    EXPECT_EQ(Graph(kErrorsPaneId).text(), panes["1012"].toString().toStdString());
-    const QJsonObject chart = json["chart"].toObject();
-    const gui::StaticGraph& output = Graph(kOutputChartId);
-    ASSERT_EQ(output.count(), chart["count"].toInt());
-    EXPECT_EQ(output.series(), chart["series"].toInt());
-    EXPECT_EQ(output.mode(), 1);
-    std::vector<int> shown(output.data().get(), output.data().get() + kSeries * output.count());
-    std::vector<int> printed;
-    for (const QJsonValue& value : chart["data"].toArray()) printed.push_back(value.toInt());
-    EXPECT_EQ(shown, printed);
+    gui::testing::ExpectDialogShowsJson(*dialog_, out.str());
+    EXPECT_EQ(Graph(kOutputChartId).data(), dialog_->run_table());
   }
 }
 
