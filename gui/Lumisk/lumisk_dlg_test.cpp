@@ -62,7 +62,7 @@ class LumiskDlgTest : public gui::testing::QtTest {
   }
   std::vector<int> RunColumn(int column) {
     std::vector<int> values;
-    for (int k = 0; k < dialog_->fields().length; ++k) {
+    for (int k = 0; k < Graph(kOutputChartId).count(); ++k) {
       values.push_back(dialog_->run_table()[k * kSeries + column]);
     }
     return values;
@@ -171,7 +171,16 @@ TEST_F(LumiskDlgTest, DoubleClicksHideEachCurveInTurnThenShowAllThree) {
   for (int i = 0; i < 3; ++i) DoubleClick(QPoint(5, 5));
   EXPECT_EQ(dialog_->curve_selector(), 11);
   EXPECT_THAT(modals_.texts(), ElementsAre("  "));
+  // A refused run with a longer N leaves the run's table of 600 rows, and
+  // the next double-click builds its table from those rows alone.
+  Edit(kLengthEditId).setText("950");
+  Press(kRunButtonId);
+  EXPECT_THAT(modals_.texts(), ElementsAre("  ", kLengthCheckMessage));
+  DoubleClick(QPoint(5, 5));
+  EXPECT_EQ(Graph(kOutputChartId).count(), 600);
+  EXPECT_EQ(Shown(1), RunColumn(1));
   // A new run starts the cycle again with all three shown.
+  Edit(kLengthEditId).setText("600");
   Press(kRunButtonId);
   EXPECT_EQ(dialog_->curve_selector(), 3);
   EXPECT_EQ(Graph(kOutputChartId).data(), dialog_->run_table());
