@@ -11,9 +11,25 @@
 
 namespace sysid::gui {
 
+namespace {
+
+QtMessageHandler previous_handler = nullptr;
+
+// A run without a window, as root or without a login session, has no
+// XDG_RUNTIME_DIR; Qt's note about it says nothing to the user of a run.
+void QuietRuntimeDirNote(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) {
+    return;
+  }
+  if (previous_handler != nullptr) previous_handler(type, context, text);
+}
+
+}  // namespace
+
 void EnsureOffscreenApplication() {
   if (QApplication::instance() != nullptr) return;
   UseOffscreenPlatformUnlessSet();
+  previous_handler = qInstallMessageHandler(QuietRuntimeDirNote);
   static int argc = 1;
   static char name[] = "sysid";
   static char* argv[] = {name, nullptr};
