@@ -156,7 +156,7 @@ TEST_F(RandomSearchTest, TheTrialThatReproducesTheMeasurementsBecomesTheCentre) 
     Parameters offsets;
   } cases[] = {
       {0, 57, {-0.4, -0.2, 0.2, -0.1, 0.4}},
-      {0, 100, {-1, 0.5, -0.5, 0.25, 1}},  // a component of exactly 0 is kept
+      {0, 100, {-2, 0.5, -0.5, 0.25, 1}},  // 50 - 2 * 25: a component of exactly 0 is kept
       {1, 4, {0.3, -0.6, 0.1, 0.9, -0.2}},  // columns 5 .. 9, region not yet shrunk
       {6, 80, {0.7, 0.1, -0.3, -0.8, 0.6}},  // columns 10 .. 14, shrunk five times
   };
