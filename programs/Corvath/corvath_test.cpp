@@ -68,26 +68,34 @@ class CorvathTest : public ::testing::Test {
   std::ostringstream out_, err_;
 };
 
+// An input of 1e-12 leaves every normal matrix far below 2^-53 but not zero:
+// only an exact zero is singular here.
 TEST_F(CorvathTest, NoiseFreeFifthOrderModelIsThePlant) {
-  WriteInputs(OnePeriod(), Noise(0.0));
-  ASSERT_EQ(Run(), 0) << err_.str();
-  EXPECT_EQ(err_.str(), "");
+  for (double scale : {1.0, 1e-12}) {
+    SCOPED_TRACE(scale);
+    std::vector<double> u = OnePeriod();
+    for (double& value : u) value *= scale;
+    WriteInputs(u, Noise(0.0));
+    ASSERT_EQ(Run(), 0) << err_.str();
+    EXPECT_EQ(err_.str(), "");
+    EXPECT_THAT(out_.str(), ::testing::Not(::testing::HasSubstr("err**not inv")));
 
-  const std::string report = ReadFile(dir_ / "shuchu.txt");
-  const std::string heading = "f检验的参数输出结果如下：  \n ";
-  ASSERT_NE(report.find(heading), std::string::npos);
-  const std::vector<double> g5 = PrintedNumbers(report.substr(report.find(heading)));
-  ASSERT_EQ(g5.size(), kPlant.size());
-  for (std::size_t i = 0; i < kPlant.size(); ++i) EXPECT_NEAR(g5[i], kPlant[i], 1e-6) << i;
+    const std::string report = ReadFile(dir_ / "shuchu.txt");
+    const std::string heading = "f检验的参数输出结果如下：  \n ";
+    ASSERT_NE(report.find(heading), std::string::npos);
+    const std::vector<double> g5 = PrintedNumbers(report.substr(report.find(heading)));
+    ASSERT_EQ(g5.size(), kPlant.size());
+    for (std::size_t i = 0; i < kPlant.size(); ++i) EXPECT_NEAR(g5[i], kPlant[i], 1e-6) << i;
 
-  EXPECT_THAT(out_.str(), ::testing::HasSubstr("v5=0.000000 t5="));
-  const std::size_t t5 = out_.str().find("t5=");
-  EXPECT_GT(std::stod(out_.str().substr(t5 + 3)), 1e6);
+    EXPECT_THAT(out_.str(), ::testing::HasSubstr("v5=0.000000 t5="));
+    const std::size_t t5 = out_.str().find("t5=");
+    EXPECT_GT(std::stod(out_.str().substr(t5 + 3)), 1e6);
 
-  // z.txt: 620 outputs, two blanks after each, no line end anywhere.
-  std::string outputs;
-  for (int k = 0; k < kCorvathSamples; ++k) outputs += "#  ";
-  EXPECT_EQ(NumberSkeleton(ReadFile(dir_ / "z.txt")), outputs);
+    // z.txt: 620 outputs, two blanks after each, no line end anywhere.
+    std::string outputs;
+    for (int k = 0; k < kCorvathSamples; ++k) outputs += "#  ";
+    EXPECT_EQ(NumberSkeleton(ReadFile(dir_ / "z.txt")), outputs);
+  }
 }
 
 TEST_F(CorvathTest, OnePeriodOfInputIsContinuedWithPeriod255) {
