@@ -114,6 +114,15 @@ TEST_F(CorvathTest, OnePeriodOfInputIsContinuedWithPeriod255) {
   EXPECT_EQ(ReadFile(dir_ / "shuchu.txt"), report);
 }
 
+// y(0) = v(0), and every earlier sample counts as 0.
+TEST(CorvathPlantTest, StartsFromTheFirstNoiseSample) {
+  std::vector<double> v(kCorvathSamples, 0.0);
+  v[0] = 2.0;
+  const std::vector<double> y = SimulateCorvathPlant(std::vector<double>(kCorvathSamples, 0.0), v);
+  EXPECT_EQ(y[0], 2.0);
+  EXPECT_EQ(y[1], 1.185 * 2.0);
+}
+
 TEST(OrderRecursionTest, AgreesWithDirectLeastSquaresAtEveryOrder) {
   std::vector<double> u = OnePeriod();
   for (std::size_t k = u.size(); k < kCorvathSamples; ++k) u.push_back(u[k - 255]);
