@@ -477,6 +477,21 @@ TEST_F(KorvaneTest, PureAicWritesTheBlockUpToTheSelectedPair) {
   EXPECT_THAT(result.reference_pane, ::testing::EndsWith("\nb3=0.475\nb4=-0.253"));
 }
 
+TEST_F(KorvaneTest, PureAicWithoutACriterionBelowTheStartKeepsAicMinAtIt) {
+  // A noise value that is not a number makes every criterion not a number: no
+  // pair is selected, (1, 1) stands in and AICmin keeps its starting value.
+  WriteSignals(600);
+  std::vector<double> noise(600, 0.01);
+  noise[0] = kNaN;
+  WriteFile(dir_ / kWhiteNoiseFileName, SignalText(noise));
+  const KorvaneResult result = PureAicSearch(dir_.path(), 600, 63);
+  ASSERT_TRUE(result.completed);
+  EXPECT_THAT(ReadFile(dir_ / "sita.txt"),
+              StartsWith("AIC最终辨识结果sita[]为：\nna=      1\nnb=      1\n"
+                         "\nAIC=   99999.000000\n\na1="));
+  EXPECT_EQ(result.curve, std::vector<int>{0});
+}
+
 TEST_F(KorvaneTest, RunEndsEarlyWhenAFileCannotBeReadOrTheSummaryWritten) {
   struct Case {
     Method method;
