@@ -91,7 +91,7 @@ int ChooseFTestOrder(const std::vector<double>& t) {
 }
 
 int ChoosePureAicPair(const std::vector<double>& table) {
-  double best = 99999.0;
+  double best = kPureAicStart;
   int selected = 0;
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (table[i] < best) {

@@ -160,9 +160,12 @@ struct AicOrderChoice {
 [[nodiscard]] AicOrderChoice ChooseAicOrder(const std::vector<double>& aic);
 // The F-test's order: the highest n whose t(n) > 3 (t[0] is t(2)), else 1.
 [[nodiscard]] int ChooseFTestOrder(const std::vector<double>& t);
+// The starting value of the pure AIC search's AICmin: a criterion must fall
+// below it to select its pair, and AICmin keeps it when none does.
+inline constexpr double kPureAicStart = 99999.0;
 // The pure AIC search's pair, as an index (na - 1) * 5 + (nb - 1) into the
 // criterion table: the first entry strictly below every earlier one and below
-// 99999.0; pair (1, 1) when none is.
+// kPureAicStart; pair (1, 1) when none is.
 [[nodiscard]] int ChoosePureAicPair(const std::vector<double>& table);
 
 // A curve value already multiplied by its scale, truncated toward zero; not a

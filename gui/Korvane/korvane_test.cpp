@@ -410,6 +410,36 @@ TEST_F(KorvaneTest, FTestEvaluatesEveryOrderAndKeepsTheHighestAboveThree) {
   EXPECT_GT(result.curve[0], result.curve[9]);
 }
 
+TEST_F(KorvaneTest, FTestWithNoStatisticAboveThreeSelectsOrderOne) {
+  // A noise record that makes the output white noise: no lag explains it,
+  // and with N = 440 t(2) .. t(10) all stay at or below 3.
+  const int length = 440;
+  const std::vector<int> u = MSequenceValues(10);
+  const std::vector<double> white = WhiteNoiseValues(length, 0.0, 0.1);
+  std::vector<double> noise(length);
+  for (int k = 0; k < length; ++k) {
+    double plant = 0.0;
+    for (int j = 1; j <= 5 && j <= k; ++j) plant += -PlantA(j) * white[k - j] + PlantB(j) * u[k - j];
+    noise[k] = white[k] - plant;
+  }
+  WriteFile(dir_ / kMSequenceFileName, FormatMSequence(u));
+  WriteFile(dir_ / kWhiteNoiseFileName, SignalText(noise));
+  const KorvaneResult result = FTestSearch(dir_.path(), length, 0);
+  ASSERT_TRUE(result.completed);
+  const std::vector<std::string> t_lines = LinesStartingWith("sita_f.txt", "t");
+  ASSERT_EQ(t_lines.size(), 9u);
+  for (int i = 1; i <= 9; ++i) EXPECT_LE(ValueAfter(t_lines[i - 1], StrFormat("t%d", i)), 3.0);
+  const std::string summary = ReadFile(dir_ / "sita_f.txt");
+  EXPECT_THAT(summary, StartsWith("AIC最终辨识结果sita[]为：\n\nna=1\nnb=1\n\n"
+                                  "       a[i]              b[i]\na[1]="));
+  EXPECT_EQ(LinesStartingWith("sita_f.txt", "a[").size(), 1u);
+  const std::vector<std::string> t_file = Lines("t_f.txt");
+  ASSERT_EQ(t_file.size(), 10u);
+  EXPECT_EQ(t_file[0], Record(0.0));
+  EXPECT_EQ(result.estimate_pane, StrFormat("辨识参数：\na1=%.6f\nb1=%.6f",
+                                            ValueAfter(summary, "a[1]"), ValueAfter(summary, "b[1]")));
+}
+
 TEST_F(KorvaneTest, FTestIgnoresTheStartPosition) {
   std::string first[3];
   for (int start : {63, 0}) {
@@ -475,6 +505,21 @@ TEST_F(KorvaneTest, PureAicWritesTheBlockUpToTheSelectedPair) {
   EXPECT_THAT(result.estimate_pane, HasSubstr("\na2="));
   EXPECT_THAT(result.estimate_pane, ::testing::Not(HasSubstr("\na3=")));
   EXPECT_THAT(result.reference_pane, ::testing::EndsWith("\nb3=0.475\nb4=-0.253"));
+}
+
+TEST_F(KorvaneTest, PureAicWithoutACriterionBelowTheStartKeepsAicMinAtIt) {
+  // A noise value that is not a number makes every criterion not a number: no
+  // pair is selected, (1, 1) stands in and AICmin keeps its starting value.
+  WriteSignals(600);
+  std::vector<double> noise(600, 0.01);
+  noise[0] = kNaN;
+  WriteFile(dir_ / kWhiteNoiseFileName, SignalText(noise));
+  const KorvaneResult result = PureAicSearch(dir_.path(), 600, 63);
+  ASSERT_TRUE(result.completed);
+  EXPECT_THAT(ReadFile(dir_ / "sita.txt"),
+              StartsWith("AIC最终辨识结果sita[]为：\nna=      1\nnb=      1\n"
+                         "\nAIC=   99999.000000\n\na1="));
+  EXPECT_EQ(result.curve, std::vector<int>{0});
 }
 
 TEST_F(KorvaneTest, RunEndsEarlyWhenAFileCannotBeReadOrTheSummaryWritten) {

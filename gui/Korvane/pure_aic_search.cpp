@@ -88,6 +88,9 @@ KorvaneResult PureAicSearch(const std::filesystem::path& dir, int length, int st
   const int na = selected / kHighestOrder + 1;
   const int nb = selected % kHighestOrder + 1;
   const std::vector<double>& theta = thetas[selected];
+  // AICmin: the selected pair's criterion, or its starting value when no
+  // pair fell below that (the pair (1, 1) then stands in).
+  const double aic_min = table[selected] < kPureAicStart ? table[selected] : kPureAicStart;
 
   WriteDataFile(dir, "aic", table.data(), kHighestOrder, kHighestOrder,
                 DataFileFormat::kFixedWidth);
@@ -108,7 +111,7 @@ KorvaneResult PureAicSearch(const std::filesystem::path& dir, int length, int st
   std::string summary = "AIC最终辨识结果sita[]为：\n";
   summary += StrFormat("na=      %d\n", na);
   summary += StrFormat("nb=      %d\n", nb);
-  summary += StrFormat("\nAIC=   %10.6f\n\n", table[selected]);
+  summary += StrFormat("\nAIC=   %10.6f\n\n", aic_min);
   for (int i = 1; i <= na; ++i) summary += StrFormat("a%d=%10.6f\n", i, theta[i - 1]);
   for (int j = 1; j <= nb; ++j) summary += StrFormat("b%d=%10.6f\n", j, theta[na + j - 1]);
   if (!korvane_internal::WriteSummary(dir, "sita.txt", summary, &result)) return result;

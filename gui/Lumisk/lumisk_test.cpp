@@ -444,6 +444,19 @@ TEST_F(LumiskRunTest, ResultsFileThatCannotBeCreated) {
   }
 }
 
+TEST_F(LumiskRunTest, NoiseEstimateThatCannotBeReadBackEndsTheRunAfterTheCarReport) {
+  Generate();
+  std::filesystem::create_directory(dir_ / "e_CARMA.txt");
+  const EstimationResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::kEndedEarly);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / ResultsFileName(true, 2)));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / ResultsFileName(true, 3)));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ZZZ.txt"));
+  EXPECT_TRUE(result.panes.estimates.empty());
+  EXPECT_TRUE(result.chart.empty());
+  EXPECT_THAT(sink_.messages, ::testing::IsEmpty());
+}
+
 TEST_F(LumiskRunTest, ChineseFileNamesAndTextsAreGbkByDefault) {
   Generate();
   ScopedEnv gbk("SYSID_ENCODING", nullptr);
