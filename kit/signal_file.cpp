@@ -1,5 +1,8 @@
 #include "signal_file.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -34,8 +37,15 @@ bool ParseSignalNumber(std::string_view token, NumberKind kind, double* value) {
   double magnitude = 0.0;
   const auto result = std::from_chars(first, last, magnitude, std::chars_format::general);
   if (result.ptr != last) return false;
-  // A magnitude beyond the range of double reads as infinity, as strtod has it.
-  if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range) return false;
+  if (result.ec == std::errc::result_out_of_range) {
+    // from_chars leaves the target alone here; "%lf" reads a magnitude beyond
+    // the range of double as infinity and one below it as 0, as strtod does
+    // in the "C" locale.
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    magnitude = strtod_l(std::string(digits).c_str(), nullptr, c_locale);
+  } else if (result.ec != std::errc()) {
+    return false;
+  }
   *value = negative ? -magnitude : magnitude;
   return true;
 }

@@ -1,5 +1,7 @@
 #include "signal_file.h"
 
+#include <limits>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,26 @@ TEST(ReadSignalFile, ReadsCountNumbersAcrossAnyWhiteSpace) {
   EXPECT_TRUE(c.opened);
   EXPECT_EQ(c.values, (std::vector<double>{1, -1, 25, 3}));
   EXPECT_TRUE(c.bad_token.empty());
+}
+
+TEST(ParseSignalNumber, ReadsTheValueThatPercentLfReads) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* token;
+    double value;
+  } cases[] = {
+      {"1e400", inf},  // beyond the range of double
+      {"-1e400", -inf},
+      {"1e-400", 0.0},  // below the smallest subnormal
+      {"3e-324", std::numeric_limits<double>::denorm_min()},
+      {"-.5", -0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token);
+    double value = 7.0;
+    ASSERT_TRUE(ParseSignalNumber(c.token, NumberKind::kReal, &value));
+    EXPECT_EQ(value, c.value);
+  }
 }
 
 TEST(ReadSignalFile, ReportsWhatItFound) {

@@ -128,6 +128,43 @@ TEST_F(BrevaneTest, RuleThatNeverFiresRunsAllSevenHundredSteps) {
   }
 }
 
+TEST_F(BrevaneTest, EachStepEstimatesFromTheLastTwoHundredSamples) {
+  // After step k the window covers samples k - 197 .. k + 2: the estimate is
+  // the least-squares fit to just those samples of the plant.
+  const std::vector<double> u = MSequence();
+  const std::vector<double> v = WhiteNoiseValues(kSamples, 0, 0.05);
+  WriteInputs(u, v);
+  ASSERT_EQ(Run(), 0) << err_.str();
+  const std::vector<std::string> estimates = Estimates();
+  ASSERT_EQ(estimates.size(), 701u);
+
+  std::vector<double> y(kSamples);
+  y[0] = v[0];
+  for (std::size_t k = 1; k < kSamples; ++k) {
+    y[k] = k < 300 ? -0.8 * y[k - 1] + 0.5 * u[k - 1] + v[k] : -0.6 * y[k - 1] + 0.3 * u[k - 1] + v[k];
+  }
+  for (int step : {200, 201, 450, 899}) {
+    SCOPED_TRACE(step);
+    // Normal equations of the samples t in the window, regressor (-y(t-1), u(t-1)).
+    double s00 = 0, s01 = 0, s11 = 0, c0 = 0, c1 = 0;
+    for (int t = step - 197; t <= step + 2; ++t) {
+      const double p0 = -y[t - 1], p1 = u[t - 1];
+      s00 += p0 * p0;
+      s01 += p0 * p1;
+      s11 += p1 * p1;
+      c0 += p0 * y[t];
+      c1 += p1 * y[t];
+    }
+    const double det = s00 * s11 - s01 * s01;
+    const double a = (s11 * c0 - s01 * c1) / det;
+    const double b = (s00 * c1 - s01 * c0) / det;
+    double printed_a, printed_b;
+    ASSERT_EQ(std::sscanf(estimates[step - 199].c_str(), "%lf\t%lf", &printed_a, &printed_b), 2);
+    EXPECT_NEAR(printed_a, a, 1e-5 * std::fabs(a));  // six significant digits
+    EXPECT_NEAR(printed_b, b, 1e-5 * std::fabs(b));
+  }
+}
+
 // Records the text that had reached the stream at each flush.
 class FlushLog : public std::stringbuf {
  public:

@@ -56,6 +56,8 @@ TEST_F(DumarelTest, NoiseFreeRunTracksBothParameterSets) {
 
   const std::vector<std::string> lines = SplitLines(ReadFile(dir_ / kResultUtf8));
   ASSERT_EQ(lines.size(), 900u);
+  // The first step fits y(2) = -0.8 y(1) + 0.5 u(1) from y(1) = 0.5 (u = 1, 1, ...).
+  EXPECT_EQ(lines[0], "-0.040000    0.080000    ");
   EXPECT_EQ(ReadFile(dir_ / kResultUtf8).back(), '\n');
   for (const std::string& line : lines) {
     ASSERT_THAT(line, ::testing::MatchesRegex("-?[0-9]+\\.[0-9]{6}    -?[0-9]+\\.[0-9]{6}    "));

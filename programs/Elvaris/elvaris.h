@@ -10,7 +10,9 @@
 //        so (a1, a2, b1, b2) = (-1.5, 0.7, 1.0, 0.5).
 // Method 600 steps n = 0 .. 599 on the samples t = n + 6, from theta = 0 and
 //        P = 10^6 I; instrument z(t) = (-x(t-1), -x(t-2), u(t-1), u(t-2)) with
-//        x(t) = z(t)^T theta after the step and x(0 .. 5) = 0.
+//        x(t) = z(t)^T theta after the step and x(0 .. 5) = 0. Every step
+//        updates all four estimates and ends its trace line, also once the
+//        estimates have settled: no step is cut short by a convergence test.
 //
 // Reads  "m.txt"      input u, a signal file of at least 607 numbers
 //        "wnoise.txt" white noise w, a signal file of at least 607 numbers

@@ -60,6 +60,8 @@ TEST_F(ElvarisTest, NoiseFreeEstimatesReachThePlant) {
     ASSERT_THAT(lines[n + 1], ::testing::MatchesRegex("N:" + std::to_string(n) +
                                                       "( -?[0-9]+\\.[0-9]{6}  ){4}"));
   }
+  // The first step fits y(6) = 9.5775 from u(5) = u(4) = 1 and x(5) = x(4) = 0.
+  EXPECT_EQ(lines[1], "N:0 0.000000   0.000000   4.788748   4.788748  ");
   EXPECT_EQ(lines.back(), "N:599 -1.500000   0.700000   1.000000   0.500000  ");
 }
 

@@ -94,6 +94,10 @@ TEST_F(GarventTest, NoiseFreeRunNeverStops) {
   EXPECT_EQ(err_.str(), "");
   const std::vector<GarventParameters> rows = Trajectory();
   ASSERT_EQ(rows.size(), 498u);
+  // The first step fits y(4) = 6.075 from y(3) = 3.75, y(2) = 1.5 (u = 1, 1, ...)
+  // and the two zero residuals that precede sample 4.
+  EXPECT_EQ(SplitLines(ReadFile(dir_ / "Data3.txt"))[1],
+            "-1.244027\t-0.497611\t0.331741\t0.331741\t0.000000\t0.000000");
   EXPECT_THAT(SplitLines(ReadFile(dir_ / "Data3.txt")).back(),
               ::testing::StartsWith("-1.500000\t0.700000\t1.000000\t0.500000\t"));
   EXPECT_EQ(rows.back()[4], 0.0);
