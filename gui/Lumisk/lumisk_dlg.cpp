@@ -1,5 +1,6 @@
 #include "lumisk_dlg.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -119,15 +120,18 @@ void LumiskDlg::OnRun() {
 void LumiskDlg::SelectCurves() {
   ++curve_selector_;
   const int hidden = curve_selector_ % 4;  // 3: none
+  // N rows of the typed length, but never more than the run's table holds
+  // (N may have been typed and taken since the run).
+  const int rows = std::clamp(fields_.length, 0, run_length_);
   // The table shown before is released when the chart lets go of it; the
   // run's table stays with the dialog.
-  auto shown = std::make_shared<int[]>(kSeries * run_length_);
-  for (int k = 0; k < run_length_; ++k) {
+  auto shown = std::make_shared<int[]>(kSeries * rows);
+  for (int k = 0; k < rows; ++k) {
     for (int column = 0; column < kSeries; ++column) {
       if (column != hidden) shown[k * kSeries + column] = run_table_[k * kSeries + column];
     }
   }
-  output_chart_.SetData(run_length_, std::move(shown), kSeries, 1);
+  output_chart_.SetData(rows, std::move(shown), kSeries, 1);
   output_chart_.Redraw();
   RedrawNow();
   if (curve_selector_ == 11 && fields_.model_one) messages_.Show("  ");

@@ -10,7 +10,8 @@
 // after a run hides one curve of the chart in turn, the actual output, then
 // the CAR fit, then the CARMA fit, and the next shows all three again. The
 // run's table stays with the dialog; each double-click hands the chart a new
-// table built from it.
+// table built from its first N rows, N being the length field as last taken
+// (at most the rows the run has).
 
 #ifndef SYSID_GUI_LUMISK_LUMISK_DLG_H_
 #define SYSID_GUI_LUMISK_LUMISK_DLG_H_

@@ -186,6 +186,24 @@ TEST_F(LumiskDlgTest, DoubleClicksHideEachCurveInTurnThenShowAllThree) {
   EXPECT_EQ(Graph(kOutputChartId).data(), dialog_->run_table());
 }
 
+TEST_F(LumiskDlgTest, DoubleClickShowsTheRowsOfTheTypedLengthThatTheRunHas) {
+  struct Case {
+    const char* length;  // taken by "生成M序列" after the run
+    int count;
+  } cases[] = {{"500", 500}, {"-5", 0}};
+  Show();
+  GenerateAndRun();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    Edit(kLengthEditId).setText(c.length);
+    Press(kMSequenceButtonId);
+    DoubleClick(QPoint(5, 5));
+    ASSERT_EQ(Graph(kOutputChartId).count(), c.count);
+    EXPECT_EQ(Shown(1), RunColumn(1));
+    EXPECT_EQ(Shown(2), RunColumn(2));
+  }
+}
+
 TEST_F(LumiskDlgTest, ModelTwoHasNoMessageAtTheEighthDoubleClick) {
   Show();
   Press(kModelTwoRadioId);
