@@ -30,6 +30,14 @@ void WriteFile(const std::filesystem::path& file, std::string_view contents) {
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+void WriteOrRemove(const std::filesystem::path& file, std::string_view contents) {
+  if (contents.empty()) {
+    std::filesystem::remove(file);
+  } else {
+    WriteFile(file, contents);
+  }
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;

@@ -33,6 +33,9 @@ class TempDir {
 std::string ReadFile(const std::filesystem::path& file);
 // Creates or replaces the file with `contents`.
 void WriteFile(const std::filesystem::path& file, std::string_view contents);
+// Creates or replaces the file with `contents`, or removes it when `contents`
+// is empty: the bad-input tables' way of saying "this input is missing".
+void WriteOrRemove(const std::filesystem::path& file, std::string_view contents);
 // The lines of `text` split at "\n"; a last line without "\n" counts too.
 std::vector<std::string> SplitLines(std::string_view text);
 // `values` written as a signal file, one "%.17g" number a line.

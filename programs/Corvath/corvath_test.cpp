@@ -248,11 +248,7 @@ TEST_F(CorvathTest, BadInputLeavesTheLastResultsUntouched) {
     WriteInputs(OnePeriod(), Noise(0.1));
     WriteFile(dir_ / "z.txt", "last z\n");
     WriteFile(dir_ / "shuchu.txt", "last report\n");
-    if (c.contents.empty()) {
-      std::filesystem::remove(dir_ / c.file);
-    } else {
-      WriteFile(dir_ / c.file, c.contents);
-    }
+    ::sysid::testing::WriteOrRemove(dir_ / c.file, c.contents);
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(err_.str(), c.message);
     EXPECT_EQ(out_.str(), "");

@@ -91,11 +91,7 @@ TEST_F(DumarelTest, BadInputLeavesTheLastResultUntouched) {
     SCOPED_TRACE(c.message);
     WriteInputs(0.1);
     WriteFile(dir_ / kResultUtf8, "the last good run\n");
-    if (c.contents.empty()) {
-      std::filesystem::remove(dir_ / c.file);
-    } else {
-      WriteFile(dir_ / c.file, c.contents);
-    }
+    ::sysid::testing::WriteOrRemove(dir_ / c.file, c.contents);
     out_.str("");
     err_.str("");
     EXPECT_EQ(Run(), 1);

@@ -130,11 +130,7 @@ TEST_F(FenovalTest, BadInputLeavesTheLastResultsUntouched) {
     WriteInputs(MSequenceInput(), WhiteNoiseValues(kLength, 0, 0.1));
     WriteFile(dir_ / "h1.txt", "last impulse response\n");
     WriteFile(dir_ / "fenoval.txt", "last result\n");
-    if (c.contents.empty()) {
-      std::filesystem::remove(dir_ / c.file);
-    } else {
-      WriteFile(dir_ / c.file, c.contents);
-    }
+    ::sysid::testing::WriteOrRemove(dir_ / c.file, c.contents);
     const MultiStepRun run = Run();
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, c.message);

@@ -135,11 +135,7 @@ TEST_F(GarventTest, BadInputLeavesTheLastResultUntouched) {
     SCOPED_TRACE(c.message);
     WriteInputs(WhiteNoiseValues(600, 0, 0.1));
     WriteFile(dir_ / "Data3.txt", "the last good run\n");
-    if (c.contents.empty()) {
-      std::filesystem::remove(dir_ / c.file);
-    } else {
-      WriteFile(dir_ / c.file, c.contents);
-    }
+    ::sysid::testing::WriteOrRemove(dir_ / c.file, c.contents);
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(err_.str(), c.message);
     EXPECT_EQ(ReadFile(dir_ / "Data3.txt"), "the last good run\n");

@@ -253,11 +253,7 @@ TEST_F(TessaryTest, BadInputStopsBeforeTheSearch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     WriteDemonstrationInputs();
-    if (c.contents.empty()) {
-      std::filesystem::remove(dir_ / c.file);
-    } else {
-      WriteFile(dir_ / c.file, c.contents);
-    }
+    ::sysid::testing::WriteOrRemove(dir_ / c.file, c.contents);
     out_.str("");
     err_.str("");
     EXPECT_EQ(Run(), 1);
