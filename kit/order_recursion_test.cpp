@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "matrix.h"
-#include "test_signals.h"
+#include "signal_generators.h"
 
 namespace sysid {
 namespace {

@@ -113,13 +113,4 @@ std::vector<double> ReadSignalValues(const std::filesystem::path& dir, std::stri
   return std::move(contents.values);
 }
 
-void WriteTextFile(const std::filesystem::path& dir, std::string_view utf8_name,
-                   std::string_view contents) {
-  std::ofstream out(OutputPath(dir, utf8_name), std::ios::binary | std::ios::trunc);
-  if (!out) throw RunError(std::string(utf8_name) + ": cannot create the file");
-  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-  out.close();
-  if (!out) throw RunError(std::string(utf8_name) + ": could not be written completely");
-}
-
 }  // namespace sysid

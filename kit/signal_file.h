@@ -1,6 +1,6 @@
 // File: signal_file.h
 //
-// Reading signal files, and writing the programs' text files.
+// Reading signal files.
 //
 // A signal file is a text file of decimal numbers separated by white space
 // (blanks and line breaks in any mix), without header, read in order from the
@@ -12,19 +12,13 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace sysid {
+#include "run_error.h"
 
-// A failure that ends a console program with one line on standard error and
-// exit status 1. The message is UTF-8 and names the file.
-class RunError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace sysid {
 
 // What a number in a signal file must look like.
 enum class NumberKind {
@@ -69,12 +63,6 @@ struct SignalFileContents {
 [[nodiscard]] std::string DescribeShortfall(std::string_view utf8_name,
                                             const SignalFileContents& contents,
                                             std::size_t count, NumberKind kind);
-
-// Creates or replaces the file called `utf8_name` in `dir` (the name in the
-// encoding setting) with `contents`, written as they stand. Throws RunError
-// naming the file when it cannot be created or written completely.
-void WriteTextFile(const std::filesystem::path& dir, std::string_view utf8_name,
-                   std::string_view contents);
 
 }  // namespace sysid
 

@@ -1,4 +1,5 @@
 #include "signal_file.h"
+#include "text_file.h"
 
 #include <limits>
 

@@ -6,8 +6,10 @@
 #include <ios>
 #include <system_error>
 
+#include "data_file.h"
 #include "korvane_internal.h"
 #include "signal_file.h"
+#include "text_file.h"
 #include "text.h"
 
 namespace sysid {

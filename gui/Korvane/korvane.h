@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "test_signals.h"
+#include "signal_generators.h"
 
 namespace sysid {
 

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "korvane.h"
-#include "test_signals.h"
+#include "signal_generators.h"
 #include "testing/temp_dir.h"
 
 namespace sysid {

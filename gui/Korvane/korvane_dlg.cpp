@@ -4,7 +4,7 @@
 
 #include <QLineEdit>
 
-#include "test_signals.h"
+#include "signal_generators.h"
 
 namespace sysid {
 namespace {

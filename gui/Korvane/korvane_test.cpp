@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "signal_file.h"
-#include "test_signals.h"
+#include "signal_generators.h"
 #include "testing/temp_dir.h"
 #include "text.h"
 

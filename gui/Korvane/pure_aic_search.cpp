@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korvane.h"
+#include "data_file.h"
 #include "korvane_internal.h"
 #include "matrix.h"
 #include "text.h"

@@ -4,8 +4,10 @@
 #include <climits>
 #include <cmath>
 
+#include "data_file.h"
 #include "order_recursion.h"
 #include "signal_file.h"
+#include "text_file.h"
 #include "text.h"
 
 namespace sysid {

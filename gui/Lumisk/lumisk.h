@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "test_signals.h"
+#include "signal_generators.h"
 
 namespace sysid {
 

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
-#include "test_signals.h"
+#include "signal_generators.h"
 
 namespace sysid {
 namespace {

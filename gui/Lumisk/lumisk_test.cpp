@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "data_file.h"
 #include "signal_file.h"
 #include "text.h"
 #include "testing/temp_dir.h"

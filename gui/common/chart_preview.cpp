@@ -29,7 +29,7 @@
 #include "render.h"
 #include "result_picture.h"
 #include "static_graph.h"
-#include "test_signals.h"
+#include "signal_generators.h"
 
 namespace {
 

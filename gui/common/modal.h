@@ -18,7 +18,7 @@
 #include <functional>
 #include <string_view>
 
-#include "test_signals.h"
+#include "message_sink.h"
 
 class QDialog;
 class QWidget;

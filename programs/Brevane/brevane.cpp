@@ -11,6 +11,7 @@
 #include "console.h"
 #include "matrix.h"
 #include "signal_file.h"
+#include "text_file.h"
 
 namespace sysid {
 namespace {

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "brevane.h"
-#include "test_signals.h"
+#include "signal_generators.h"
 #include "testing/program_benchmark.h"
 
 namespace sysid {

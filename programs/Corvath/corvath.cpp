@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "signal_file.h"
+#include "text_file.h"
 #include "text.h"
 
 namespace sysid {

@@ -4,7 +4,7 @@
 
 #include "corvath.h"
 #include "signal_file.h"
-#include "test_signals.h"
+#include "signal_generators.h"
 #include "testing/temp_dir.h"
 
 namespace sysid {

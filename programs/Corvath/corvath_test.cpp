@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "matrix.h"
-#include "test_signals.h"
+#include "signal_generators.h"
 #include "testing/printed_numbers.h"
 #include "testing/temp_dir.h"
 #include "text.h"

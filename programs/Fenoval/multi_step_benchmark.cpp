@@ -5,7 +5,7 @@
 
 #include "matrix.h"
 #include "multi_step.h"
-#include "test_signals.h"
+#include "signal_generators.h"
 #include "testing/temp_dir.h"
 
 namespace sysid {

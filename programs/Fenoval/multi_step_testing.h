@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "multi_step.h"
-#include "test_signals.h"
+#include "signal_generators.h"
 #include "testing/printed_numbers.h"
 #include "testing/temp_dir.h"
 

@@ -8,6 +8,7 @@
 #include "matrix.h"
 #include "recursive_update.h"
 #include "signal_file.h"
+#include "text_file.h"
 #include "text.h"
 
 namespace sysid {

@@ -6,7 +6,7 @@
 
 #include "multi_step.h"
 #include "multi_step_testing.h"
-#include "test_signals.h"
+#include "signal_generators.h"
 #include "testing/temp_dir.h"
 
 namespace sysid {

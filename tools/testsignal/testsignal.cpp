@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "tessary.h"
-#include "test_signals.h"
+#include "signal_generators.h"
 #include "text.h"
 
 namespace sysid {

@@ -7,7 +7,7 @@
 
 #include "signal_file.h"
 #include "tessary.h"
-#include "test_signals.h"
+#include "signal_generators.h"
 #include "testing/temp_dir.h"
 
 namespace sysid {

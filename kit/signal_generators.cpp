@@ -1,33 +1,17 @@
-#include "test_signals.h"
+#include "signal_generators.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iostream>
 
 #include "text.h"
+#include "text_file.h"
 
 namespace sysid {
-
-void StderrMessageSink::Show(std::string_view utf8_text) {
-  std::string text = ToOutputText(utf8_text);
-  if (text.empty() || text.back() != '\n') text += '\n';
-  std::cerr << text << std::flush;
-}
 
 namespace {
 
 constexpr double kUniformModulus = 4294967.0;
-
-// Writes `contents` to `file`; false when it cannot be created or written.
-bool WriteWhole(const std::filesystem::path& file, const std::string& contents) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
 
 std::string OpenFailureText(const std::filesystem::path& file) {
   return "cannot open the file :" + file.filename().string() + "\n";
@@ -70,7 +54,7 @@ std::string FormatWhiteNoise(const std::vector<double>& values) {
 
 bool GenerateWhiteNoise(const std::filesystem::path& file, int length, double mean,
                         double variance, MessageSink& sink) {
-  if (!WriteWhole(file, FormatWhiteNoise(WhiteNoiseValues(length, mean, variance)))) {
+  if (!WriteWholeFile(file, FormatWhiteNoise(WhiteNoiseValues(length, mean, variance)))) {
     sink.Show(OpenFailureText(file));
     return false;
   }
@@ -122,35 +106,10 @@ int GenerateMSequence(const std::filesystem::path& file, int register_length, Me
                         kMinRegisterLength, kMaxRegisterLength));
     return 0;
   }
-  if (!WriteWhole(file, FormatMSequence(values))) {
+  if (!WriteWholeFile(file, FormatMSequence(values))) {
     sink.Show(open_failure_text.empty() ? OpenFailureText(file) : std::string(open_failure_text));
   }
   return static_cast<int>(values.size());
-}
-
-std::string FormatDataFile(const double* matrix, int rows, int cols, DataFileFormat format) {
-  std::string text;
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j) {
-      const double value = matrix[i * cols + j];
-      switch (format) {
-        case DataFileFormat::kSignAligned:
-          text += value >= 0 ? StrFormat(" %6.12f  ", value) : StrFormat("%6.12f  ", value);
-          break;
-        case DataFileFormat::kFixedWidth:
-          text += StrFormat("%12.6f  ", value);
-          break;
-      }
-    }
-    text += '\n';
-  }
-  return text;
-}
-
-bool WriteDataFile(const std::filesystem::path& dir, std::string_view base_name,
-                   const double* matrix, int rows, int cols, DataFileFormat format) {
-  const std::filesystem::path file = OutputPath(dir, std::string(base_name) + ".txt");
-  return WriteWhole(file, FormatDataFile(matrix, rows, cols, format));
 }
 
 }  // namespace sysid

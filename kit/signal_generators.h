@@ -1,6 +1,6 @@
-// File: test_signals.h
+// File: signal_generators.h
 //
-// The test-signal generators and the data-file writer.
+// The test-signal generators.
 //
 // Every plant of the suite is driven by an M-sequence (a maximal-length
 // shift-register sequence of amplitude +-1) and disturbed by Gaussian white
@@ -12,33 +12,18 @@
 //                       " %3.12f   " for a value > 0, "%3.12f   " otherwise.
 //   GenerateMSequence   one period, L = 2^n - 1 values, register all ones at
 //                       the start; twenty values a line, "%3d " each.
-//   WriteDataFile       a row-major matrix, one row a line, in the number
-//                       format of the calling dialog program.
 
-#ifndef SYSID_KIT_TEST_SIGNALS_H_
-#define SYSID_KIT_TEST_SIGNALS_H_
+#ifndef SYSID_KIT_SIGNAL_GENERATORS_H_
+#define SYSID_KIT_SIGNAL_GENERATORS_H_
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "message_sink.h"
+
 namespace sysid {
-
-// Where a generator reports a failure. The dialog programs show the text in a
-// message box owned by the dialog; without a dialog it goes to standard error.
-class MessageSink {
- public:
-  virtual ~MessageSink() = default;
-  virtual void Show(std::string_view utf8_text) = 0;
-};
-
-// Writes each message, in the encoding setting, to standard error, followed by
-// a line end when the message has none of its own.
-class StderrMessageSink : public MessageSink {
- public:
-  void Show(std::string_view utf8_text) override;
-};
 
 // The generators' file names in the working directory of the dialog programs.
 inline constexpr const char* kWhiteNoiseFileName = "WhiteNoise2.txt";
@@ -83,23 +68,6 @@ inline constexpr int kMaxRegisterLength = 13;
 int GenerateMSequence(const std::filesystem::path& file, int register_length, MessageSink& sink,
                       std::string_view open_failure_text = "");
 
-// The number formats of the two dialog programs' data files.
-enum class DataFileFormat {
-  kSignAligned,  // Lumisk: " %6.12f  " for a value >= 0, "%6.12f  " when negative
-  kFixedWidth,   // Korvane: "%12.6f  " for every value
-};
-
-// The text of a data file: `rows` lines of `cols` values of the row-major
-// matrix, each line ending in "\n".
-[[nodiscard]] std::string FormatDataFile(const double* matrix, int rows, int cols,
-                                         DataFileFormat format);
-
-// Writes the data file "<base_name>.txt" in `dir`. A file that cannot be
-// created is skipped: nothing is written and nothing is said. Returns true
-// when the file was written.
-bool WriteDataFile(const std::filesystem::path& dir, std::string_view base_name,
-                   const double* matrix, int rows, int cols, DataFileFormat format);
-
 }  // namespace sysid
 
-#endif  // SYSID_KIT_TEST_SIGNALS_H_
+#endif  // SYSID_KIT_SIGNAL_GENERATORS_H_

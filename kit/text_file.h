@@ -1,0 +1,26 @@
+// File: text_file.h
+//
+// Writing the programs' result files: each file is composed in memory and
+// written whole, so that a file is either complete or reported.
+
+#ifndef SYSID_KIT_TEXT_FILE_H_
+#define SYSID_KIT_TEXT_FILE_H_
+
+#include <filesystem>
+#include <string_view>
+
+namespace sysid {
+
+// Creates or replaces `file` with `contents`, written as they stand; false
+// when it cannot be created or written completely.
+[[nodiscard]] bool WriteWholeFile(const std::filesystem::path& file, std::string_view contents);
+
+// Creates or replaces the file called `utf8_name` in `dir` (the name in the
+// encoding setting) with `contents`, written as they stand. Throws RunError
+// naming the file when it cannot be created or written completely.
+void WriteTextFile(const std::filesystem::path& dir, std::string_view utf8_name,
+                   std::string_view contents);
+
+}  // namespace sysid
+
+#endif  // SYSID_KIT_TEXT_FILE_H_
