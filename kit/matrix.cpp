@@ -107,4 +107,19 @@ int matinv(double* a, int n, SingularityTest test, SingularReport report) {
   return 1;
 }
 
+std::vector<double> MatrixProduct(const std::vector<double>& a, const std::vector<double>& b,
+                                  int m, int n, int k) {
+  std::vector<double> c(static_cast<std::size_t>(m) * k);
+  matmul(a.data(), b.data(), m, n, k, c.data());
+  return c;
+}
+
+std::vector<double> Transpose(const std::vector<double>& a, int rows, int cols) {
+  std::vector<double> t(a.size());
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < cols; ++j) t[j * rows + i] = a[i * cols + j];
+  }
+  return t;
+}
+
 }  // namespace sysid

@@ -14,6 +14,7 @@
 #define SYSID_KIT_MATRIX_H_
 
 #include <iosfwd>
+#include <vector>
 
 namespace sysid {
 
@@ -42,6 +43,15 @@ struct SingularReport {
 // message of `report`, returns 0 and leaves A partly transformed, without
 // meaning: the interchanges made so far are not undone. n = 0 returns 1.
 int matinv(double* a, int n, SingularityTest test, SingularReport report = {});
+
+// The product of two matrices held in vectors, through matmul: (m-by-n)
+// times (n-by-k), a new m-by-k matrix.
+[[nodiscard]] std::vector<double> MatrixProduct(const std::vector<double>& a,
+                                                const std::vector<double>& b, int m, int n,
+                                                int k);
+
+// The transpose of the rows-by-cols matrix `a`.
+[[nodiscard]] std::vector<double> Transpose(const std::vector<double>& a, int rows, int cols);
 
 // The text written on a singular matrix.
 inline constexpr const char* kSingularMessage = "err**not inv\n";

@@ -6,24 +6,6 @@
 #include "matrix.h"
 
 namespace sysid {
-namespace {
-
-std::vector<double> Transpose(const std::vector<double>& a, int rows, int cols) {
-  std::vector<double> t(a.size());
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j) t[j * rows + i] = a[i * cols + j];
-  }
-  return t;
-}
-
-std::vector<double> Product(const std::vector<double>& a, const std::vector<double>& b, int m,
-                            int n, int k) {
-  std::vector<double> c(static_cast<std::size_t>(m) * k);
-  matmul(a.data(), b.data(), m, n, k, c.data());
-  return c;
-}
-
-}  // namespace
 
 std::vector<double> LagBlock(const std::vector<LagSignal>& signals, int first_time, int rows,
                              int lag) {
@@ -44,7 +26,7 @@ OrderRecursion::OrderRecursion(std::vector<double> targets, int block_width)
 void OrderRecursion::Predict() {
   const int rows = this->rows();
   const int q = order_ * width_;
-  prediction_ = Product(h_, theta_, rows, q, 1);
+  prediction_ = MatrixProduct(h_, theta_, rows, q, 1);
   residual_.resize(rows);
   for (int i = 0; i < rows; ++i) residual_[i] = targets_[i] - prediction_[i];
   matmul(residual_.data(), residual_.data(), 1, rows, 1, &loss_);
@@ -55,9 +37,9 @@ void OrderRecursion::Start(const std::vector<double>& block) {
   const int m = width_;
   h_ = block;
   ht_ = Transpose(h_, rows, m);
-  p_ = Product(ht_, h_, m, rows, m);
+  p_ = MatrixProduct(ht_, h_, m, rows, m);
   if (matinv(p_.data(), m, SingularityTest::kNegligiblePivot) == 0) singular_ = true;
-  theta_ = Product(p_, Product(ht_, targets_, m, rows, 1), m, m, 1);
+  theta_ = MatrixProduct(p_, MatrixProduct(ht_, targets_, m, rows, 1), m, m, 1);
   order_ = p_order_ = 1;
   Predict();
 }
@@ -71,19 +53,19 @@ void OrderRecursion::Raise(const std::vector<double>& block) {
   const int q = order_ * m;
   const std::vector<double> ht = Transpose(block, rows, m);
 
-  const std::vector<double> g = Product(ht_, block, q, rows, m);
-  const std::vector<double> w = Product(ht, block, m, rows, m);
-  const std::vector<double> m1 = Product(p_, g, q, q, m);
-  new_by_old_ = Product(ht, h_, m, rows, q);
-  const std::vector<double> gm1 = Product(new_by_old_, m1, m, q, m);
+  const std::vector<double> g = MatrixProduct(ht_, block, q, rows, m);
+  const std::vector<double> w = MatrixProduct(ht, block, m, rows, m);
+  const std::vector<double> m1 = MatrixProduct(p_, g, q, q, m);
+  new_by_old_ = MatrixProduct(ht, h_, m, rows, q);
+  const std::vector<double> gm1 = MatrixProduct(new_by_old_, m1, m, q, m);
   delta_inv_.resize(static_cast<std::size_t>(m) * m);
   for (int i = 0; i < m * m; ++i) delta_inv_[i] = w[i] - gm1[i];
   if (matinv(delta_inv_.data(), m, SingularityTest::kNegligiblePivot) == 0) singular_ = true;
 
-  m2_ = Product(m1, delta_inv_, q, m, m);
-  const std::vector<double> correction = Product(Product(m2_, ht, q, m, rows), residual_, q, rows, 1);
+  m2_ = MatrixProduct(m1, delta_inv_, q, m, m);
+  const std::vector<double> correction = MatrixProduct(MatrixProduct(m2_, ht, q, m, rows), residual_, q, rows, 1);
   for (int i = 0; i < q; ++i) theta_[i] = theta_[i] - correction[i];
-  const std::vector<double> beta = Product(Product(delta_inv_, ht, m, m, rows), residual_, m, rows, 1);
+  const std::vector<double> beta = MatrixProduct(MatrixProduct(delta_inv_, ht, m, m, rows), residual_, m, rows, 1);
   theta_.insert(theta_.end(), beta.begin(), beta.end());
 
   // H <- [H h], and its transpose gains the rows of h'.
@@ -106,7 +88,7 @@ void OrderRecursion::ExtendInverse() {
   const int q = p_order_ * m;
   const int n = q + m;
   const std::vector<double> grown =
-      Product(Product(m2_, new_by_old_, q, m, q), p_, q, q, q);
+      MatrixProduct(MatrixProduct(m2_, new_by_old_, q, m, q), p_, q, q, q);
   std::vector<double> p(static_cast<std::size_t>(n) * n);
   for (int i = 0; i < q; ++i) {
     for (int j = 0; j < q; ++j) p[i * n + j] = p_[i * q + j] + grown[i * q + j];

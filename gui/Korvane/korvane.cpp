@@ -4,15 +4,17 @@
 #include <climits>
 #include <cmath>
 #include <ios>
+#include <iterator>
 #include <system_error>
 
 #include "data_file.h"
+#include "equation_error.h"
 #include "korvane_internal.h"
 #include "signal_file.h"
 #include "text_file.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::korvane {
 namespace {
 
 // The plant: A(q^-1) = 1 + a1 q^-1 + ... + a5 q^-5, B(q^-1) = b1 q^-1 + ... + b5 q^-5.
@@ -45,22 +47,10 @@ double PlantA(int i) { return i >= 1 && i <= kPlantOrder ? kPlantACoefficients[i
 double PlantB(int i) { return i >= 1 && i <= kPlantOrder ? kPlantBCoefficients[i - 1] : 0.0; }
 
 std::vector<double> SimulatePlant(const std::vector<double>& u, const std::vector<double>& e) {
-  const int length = static_cast<int>(e.size());
-  std::vector<double> z(length, 0.0);
-  for (int k = 0; k < length; ++k) {
-    // The terms left to right, z before u, only those whose index is not
-    // negative, and the noise last.
-    double sum = 0.0;
-    bool first = true;
-    auto add = [&](double term) {
-      sum = first ? term : sum + term;
-      first = false;
-    };
-    for (int j = 1; j <= kPlantOrder && k - j >= 0; ++j) add(-PlantA(j) * z[k - j]);
-    for (int j = 1; j <= kPlantOrder && k - j >= 0; ++j) add(PlantB(j) * u[k - j]);
-    z[k] = first ? e[k] : sum + e[k];
-  }
-  return z;
+  const EquationErrorPlant plant{{std::begin(kPlantACoefficients), std::end(kPlantACoefficients)},
+                                 {std::begin(kPlantBCoefficients), std::end(kPlantBCoefficients)},
+                                 {}};
+  return SimulateEquationError(plant, u, e);
 }
 
 double AicOfOrder(double loss, int rows, int order) {
@@ -122,7 +112,7 @@ KorvaneRunOutcome KorvaneRun(const std::filesystem::path& dir, const KorvaneFiel
     outcome.refused_control = kLengthEditId;
     return outcome;
   }
-  const std::string problem = korvane_internal::RecordLengthProblem(fields.length, fields.start);
+  const std::string problem = internal::RecordLengthProblem(fields.length, fields.start);
   if (!problem.empty()) {
     sink.Show(problem);
     outcome.refused_control = fields.length <= 10 ? kLengthEditId : kStartEditId;
@@ -152,7 +142,7 @@ KorvaneRunOutcome KorvaneRun(const std::filesystem::path& dir, const KorvaneFiel
   return outcome;
 }
 
-namespace korvane_internal {
+namespace internal {
 
 std::string RecordLengthProblem(int length, int start) {
   if (length <= 10) {
@@ -222,5 +212,5 @@ bool WriteSummary(const std::filesystem::path& dir, std::string_view name,
   }
 }
 
-}  // namespace korvane_internal
-}  // namespace sysid
+}  // namespace internal
+}  // namespace sysid::korvane

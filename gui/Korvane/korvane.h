@@ -37,7 +37,7 @@
 
 #include "signal_generators.h"
 
-namespace sysid {
+namespace sysid::korvane {
 
 // The dialog's controls that a run fills or refers to.
 inline constexpr int kCurveChartId = 1010;
@@ -174,6 +174,6 @@ inline constexpr double kPureAicStart = 99999.0;
 // The square root drawn for a pure AIC criterion: -sqrt(-v) when v < 0.
 [[nodiscard]] double SignedRoot(double value);
 
-}  // namespace sysid
+}  // namespace sysid::korvane
 
 #endif  // SYSID_GUI_KORVANE_KORVANE_H_

@@ -4,7 +4,7 @@
 #include "signal_generators.h"
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::korvane {
 namespace {
 
 using Method = KorvaneResult (*)(const std::filesystem::path&, int, int);
@@ -34,4 +34,4 @@ BENCHMARK(BM_KorvaneFTestSearch)->Arg(600)->Arg(8190)->Unit(benchmark::kMillisec
 BENCHMARK(BM_KorvanePureAicSearch)->Arg(600)->Arg(8190)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::korvane

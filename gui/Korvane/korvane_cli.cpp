@@ -15,7 +15,7 @@
 #include "korvane_png.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::korvane {
 namespace {
 
 struct UsageError {
@@ -189,4 +189,4 @@ int RunKorvaneCommand(const std::vector<std::string>& args, const std::filesyste
   }
 }
 
-}  // namespace sysid
+}  // namespace sysid::korvane

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace sysid {
+namespace sysid::korvane {
 
 // Runs the command line `args` (without the program name) in `dir`.
 int RunKorvaneCommand(const std::vector<std::string>& args, const std::filesystem::path& dir,
@@ -74,6 +74,6 @@ inline constexpr const char* kKorvaneHelp =
     "\n"
     "Without arguments the program opens its dialog.\n";
 
-}  // namespace sysid
+}  // namespace sysid::korvane
 
 #endif  // SYSID_GUI_KORVANE_KORVANE_CLI_H_

@@ -17,7 +17,7 @@
 #include "testing/temp_dir.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::korvane {
 namespace {
 
 using ::sysid::testing::ScopedEnv;
@@ -199,4 +199,4 @@ TEST_F(KorvaneCommandTest, HelpNamesTheOptionsAndTheDefaults) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::korvane

@@ -6,7 +6,7 @@
 
 #include "signal_generators.h"
 
-namespace sysid {
+namespace sysid::korvane {
 namespace {
 
 using gui::ControlKind;
@@ -135,4 +135,4 @@ void KorvaneDlg::Present(const KorvaneResult& result) {
   RedrawNow();
 }
 
-}  // namespace sysid
+}  // namespace sysid::korvane

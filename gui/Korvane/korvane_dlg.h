@@ -28,7 +28,7 @@
 
 class QLineEdit;
 
-namespace sysid {
+namespace sysid::korvane {
 
 // Controls of the template besides those of korvane.h.
 inline constexpr int kMethodListId = 1001;
@@ -72,6 +72,6 @@ class KorvaneDlg : public gui::Dialog {
   gui::DialogMessageSink messages_;
 };
 
-}  // namespace sysid
+}  // namespace sysid::korvane
 
 #endif  // SYSID_GUI_KORVANE_KORVANE_DLG_H_

@@ -23,7 +23,7 @@
 #include "testing/shown_results.h"
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::korvane {
 namespace {
 
 using ::sysid::testing::ReadFile;
@@ -256,4 +256,4 @@ TEST_F(KorvaneDlgTest, DialogAfterARunShowsEveryControl) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::korvane

@@ -14,7 +14,7 @@
 
 #include "korvane.h"
 
-namespace sysid::korvane_internal {
+namespace sysid::korvane::internal {
 
 // The message for a data length or start position the methods cannot run
 // with, or "" when both are usable.
@@ -55,6 +55,6 @@ inline constexpr const char* kSingularWarning =
     "矩阵奇异，本次辨识结果无意义 (a matrix was singular: the estimates of this run are "
     "meaningless)";
 
-}  // namespace sysid::korvane_internal
+}  // namespace sysid::korvane::internal
 
 #endif  // SYSID_GUI_KORVANE_KORVANE_INTERNAL_H_

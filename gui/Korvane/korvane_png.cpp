@@ -4,7 +4,7 @@
 
 #include "result_picture.h"
 
-namespace sysid {
+namespace sysid::korvane {
 namespace {
 
 // Where Korvane's template puts the three panes, their group's title and the
@@ -33,4 +33,4 @@ std::string WriteKorvanePng(const KorvaneResult& result, const std::filesystem::
   return "";
 }
 
-}  // namespace sysid
+}  // namespace sysid::korvane

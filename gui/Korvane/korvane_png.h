@@ -12,13 +12,13 @@
 
 #include "korvane.h"
 
-namespace sysid {
+namespace sysid::korvane {
 
 // Writes the panes and the curve of `result` to the PNG file `file`. Returns
 // "" when it was written, otherwise what went wrong, naming the file (UTF-8).
 [[nodiscard]] std::string WriteKorvanePng(const KorvaneResult& result,
                                           const std::filesystem::path& file);
 
-}  // namespace sysid
+}  // namespace sysid::korvane
 
 #endif  // SYSID_GUI_KORVANE_KORVANE_PNG_H_

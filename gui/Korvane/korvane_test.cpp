@@ -15,7 +15,7 @@
 #include "testing/temp_dir.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::korvane {
 namespace {
 
 using ::sysid::testing::ReadFile;
@@ -666,4 +666,4 @@ TEST_F(KorvaneTest, SummaryFilesAreInTheEncodingSettingAndPanesInUtf8) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::korvane

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
   }
   if (args.empty()) {
     return sysid::gui::RunDialogApplication(argc, argv, "Korvane", [&dir] {
-      return std::make_unique<sysid::KorvaneDlg>(dir);
+      return std::make_unique<sysid::korvane::KorvaneDlg>(dir);
     });
   }
-  return sysid::RunKorvaneCommand(args, dir, std::cout, std::cerr);
+  return sysid::korvane::RunKorvaneCommand(args, dir, std::cout, std::cerr);
 }

@@ -10,7 +10,7 @@
 #include "order_recursion.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::korvane {
 namespace {
 
 // Rows k = 10 .. N-1 of every regression of the order recursion.
@@ -39,7 +39,7 @@ void ComposeOrderPanes(const std::vector<double>& theta, KorvaneResult* result) 
     a_hat.push_back(theta[i]);
     b_hat.push_back(theta[i + 1]);
   }
-  korvane_internal::ComposePanes(a_hat, b_hat, result);
+  internal::ComposePanes(a_hat, b_hat, result);
 }
 
 }  // namespace
@@ -66,11 +66,11 @@ OrderFits RaiseOrders(const PlantRecords& records,
 
 KorvaneResult OrderRecursionAic(const std::filesystem::path& dir, int length, int start) {
   KorvaneResult result;
-  const std::optional<PlantRecords> records = korvane_internal::ReadDataSet(
-      dir, length, start, korvane_internal::InputStart::kAfterStart, &result.problem);
+  const std::optional<PlantRecords> records = internal::ReadDataSet(
+      dir, length, start, internal::InputStart::kAfterStart, &result.problem);
   if (!records) return result;
   const int rows = length - kFirstRow;
-  korvane_internal::WriteRecords(dir, *records, rows, "u_aic", "e_aic", "z_aic");
+  internal::WriteRecords(dir, *records, rows, "u_aic", "e_aic", "z_aic");
 
   // Raise the order while the criterion decreases strictly.
   std::vector<double> aic;
@@ -85,22 +85,22 @@ KorvaneResult OrderRecursionAic(const std::filesystem::path& dir, int length, in
 
   std::string summary = SummaryHead(theta);
   for (int n = 1; n <= choice.last; ++n) summary += StrFormat("AIC%d=   %10.6f\n", n, aic[n - 1]);
-  if (!korvane_internal::WriteSummary(dir, "sita_aic.txt", summary, &result)) return result;
+  if (!internal::WriteSummary(dir, "sita_aic.txt", summary, &result)) return result;
 
   ComposeOrderPanes(theta, &result);
   for (int n = 1; n <= choice.last; ++n) result.curve.push_back(CurvePoint(aic[n - 1] * 20000));
-  if (fits.singular) result.warning = korvane_internal::kSingularWarning;
+  if (fits.singular) result.warning = internal::kSingularWarning;
   result.completed = true;
   return result;
 }
 
 KorvaneResult FTestSearch(const std::filesystem::path& dir, int length, int start) {
   KorvaneResult result;
-  const std::optional<PlantRecords> records = korvane_internal::ReadDataSet(
-      dir, length, start, korvane_internal::InputStart::kFirstValue, &result.problem);
+  const std::optional<PlantRecords> records = internal::ReadDataSet(
+      dir, length, start, internal::InputStart::kFirstValue, &result.problem);
   if (!records) return result;
   const int rows = length - kFirstRow;
-  korvane_internal::WriteRecords(dir, *records, rows, "u_f", "e_f", "z_f");
+  internal::WriteRecords(dir, *records, rows, "u_f", "e_f", "z_f");
 
   // Every order is raised and its inverse extended.
   const OrderFits fits = RaiseOrders(*records, [](const std::vector<double>&) { return true; });
@@ -119,13 +119,13 @@ KorvaneResult FTestSearch(const std::filesystem::path& dir, int length, int star
 
   std::string summary = SummaryHead(theta);
   for (int i = 1; i <= kMaxOrder - 1; ++i) summary += StrFormat("t%d=   %10.6f\n", i, t[i - 1]);
-  if (!korvane_internal::WriteSummary(dir, "sita_f.txt", summary, &result)) return result;
+  if (!internal::WriteSummary(dir, "sita_f.txt", summary, &result)) return result;
 
   ComposeOrderPanes(theta, &result);
   for (double loss : fits.losses) result.curve.push_back(CurvePoint(loss * 20000));
-  if (fits.singular) result.warning = korvane_internal::kSingularWarning;
+  if (fits.singular) result.warning = internal::kSingularWarning;
   result.completed = true;
   return result;
 }
 
-}  // namespace sysid
+}  // namespace sysid::korvane

@@ -10,7 +10,7 @@
 #include "matrix.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::korvane {
 namespace {
 
 constexpr int kHighestOrder = 5;
@@ -70,8 +70,8 @@ PairFit FitPair(const PlantRecords& records, int rows, int na, int nb) {
 
 KorvaneResult PureAicSearch(const std::filesystem::path& dir, int length, int start) {
   KorvaneResult result;
-  const std::optional<PlantRecords> records = korvane_internal::ReadDataSet(
-      dir, length, start, korvane_internal::InputStart::kAfterStart, &result.problem);
+  const std::optional<PlantRecords> records = internal::ReadDataSet(
+      dir, length, start, internal::InputStart::kAfterStart, &result.problem);
   if (!records) return result;
   const int rows = length - 10;
 
@@ -95,7 +95,7 @@ KorvaneResult PureAicSearch(const std::filesystem::path& dir, int length, int st
 
   WriteDataFile(dir, "aic", table.data(), kHighestOrder, kHighestOrder,
                 DataFileFormat::kFixedWidth);
-  korvane_internal::WriteRecords(dir, *records, length, "u", "e", "z");
+  internal::WriteRecords(dir, *records, length, "u", "e", "z");
 
   std::string block = "AIC值结果AIC[]为：\n";
   block += StrFormat("na=%d\nnb=%d\n", na, nb);
@@ -107,7 +107,7 @@ KorvaneResult PureAicSearch(const std::filesystem::path& dir, int length, int st
       block += StrFormat("%10.6f\t", table[(i - 1) * kHighestOrder + (j - 1)]);
     }
   }
-  if (!korvane_internal::WriteSummary(dir, "aic1.txt", block, &result)) return result;
+  if (!internal::WriteSummary(dir, "aic1.txt", block, &result)) return result;
 
   std::string summary = "AIC最终辨识结果sita[]为：\n";
   summary += StrFormat("na=      %d\n", na);
@@ -115,13 +115,13 @@ KorvaneResult PureAicSearch(const std::filesystem::path& dir, int length, int st
   summary += StrFormat("\nAIC=   %10.6f\n\n", aic_min);
   for (int i = 1; i <= na; ++i) summary += StrFormat("a%d=%10.6f\n", i, theta[i - 1]);
   for (int j = 1; j <= nb; ++j) summary += StrFormat("b%d=%10.6f\n", j, theta[na + j - 1]);
-  if (!korvane_internal::WriteSummary(dir, "sita.txt", summary, &result)) return result;
+  if (!internal::WriteSummary(dir, "sita.txt", summary, &result)) return result;
 
-  korvane_internal::ComposePanes(std::vector<double>(theta.begin(), theta.begin() + na),
+  internal::ComposePanes(std::vector<double>(theta.begin(), theta.begin() + na),
                std::vector<double>(theta.begin() + na, theta.end()), &result);
   for (int i = 0; i < na * nb; ++i) result.curve.push_back(CurvePoint(SignedRoot(table[i]) * 50000));
   result.completed = true;
   return result;
 }
 
-}  // namespace sysid
+}  // namespace sysid::korvane

@@ -5,12 +5,13 @@
 #include <cmath>
 
 #include "data_file.h"
+#include "equation_error.h"
 #include "order_recursion.h"
 #include "signal_file.h"
 #include "text_file.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::lumisk {
 namespace {
 
 constexpr const char* kRefusedLength =
@@ -75,24 +76,16 @@ const LumiskPlant& PlantOf(bool model_one) {
 
 std::vector<double> SimulatePlant(const LumiskPlant& plant, const std::vector<double>& u,
                                   const std::vector<double>& e) {
-  const int length = static_cast<int>(e.size());
+  // The noise filter has two terms whatever the plant's order.
+  constexpr int kNoiseTerms = 2;
+  EquationErrorPlant simulated;
   const auto& ref = plant.reference;
-  std::vector<double> y(length, 0.0);
-  for (int k = 0; k < length; ++k) {
-    // The terms that exist, in the order of the difference equation.
-    double sum = 0.0;
-    bool started = false;
-    const auto add = [&](double term) {
-      sum = started ? sum + term : term;
-      started = true;
-    };
-    for (int j = 1; j <= plant.order && j <= k; ++j) add(-(ref[kSeries * (j - 1)] * y[k - j]));
-    for (int j = 1; j <= plant.order && j <= k; ++j) add(ref[kSeries * (j - 1) + 1] * u[k - j]);
-    add(e[k]);
-    for (int j = 1; j <= 2 && j <= k; ++j) add(ref[kSeries * (j - 1) + 2] * e[k - j]);
-    y[k] = sum;
+  for (int j = 1; j <= plant.order; ++j) {
+    simulated.a.push_back(ref[kSeries * (j - 1)]);
+    simulated.b.push_back(ref[kSeries * (j - 1) + 1]);
   }
-  return y;
+  for (int j = 1; j <= kNoiseTerms; ++j) simulated.c.push_back(ref[kSeries * (j - 1) + 2]);
+  return SimulateEquationError(simulated, u, e);
 }
 
 int ChartValue(double value, bool model_one) {
@@ -326,4 +319,4 @@ EstimationResult RunEstimation(const std::filesystem::path& dir, const LumiskFie
   return result;
 }
 
-}  // namespace sysid
+}  // namespace sysid::lumisk

@@ -39,7 +39,7 @@
 
 #include "signal_generators.h"
 
-namespace sysid {
+namespace sysid::lumisk {
 
 // The dialog's fields, holding its defaults.
 struct LumiskFields {
@@ -204,6 +204,6 @@ struct EstimationResult {
 [[nodiscard]] EstimationResult RunEstimation(const std::filesystem::path& dir,
                                              const LumiskFields& fields, MessageSink& sink);
 
-}  // namespace sysid
+}  // namespace sysid::lumisk
 
 #endif  // SYSID_GUI_LUMISK_LUMISK_H_

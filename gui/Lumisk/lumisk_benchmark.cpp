@@ -3,7 +3,7 @@
 #include "lumisk.h"
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::lumisk {
 namespace {
 
 class QuietSink : public MessageSink {
@@ -43,4 +43,4 @@ BENCHMARK(BM_LumiskRun)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::lumisk

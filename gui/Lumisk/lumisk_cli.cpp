@@ -15,7 +15,7 @@
 #include "lumisk_png.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::lumisk {
 namespace {
 
 enum class Action { kNoise, kMSequence, kRun };
@@ -233,4 +233,4 @@ int RunLumisk(const std::vector<std::string>& args, const std::filesystem::path&
   }
 }
 
-}  // namespace sysid
+}  // namespace sysid::lumisk

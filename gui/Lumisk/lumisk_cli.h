@@ -14,7 +14,7 @@
 
 #include "lumisk.h"
 
-namespace sysid {
+namespace sysid::lumisk {
 
 // Runs `lumisk` with `args` (without the program name) in `dir` and returns
 // the exit status: 0 done; 1 a message was shown, a file could not be read or
@@ -88,6 +88,6 @@ inline constexpr const char* kLumiskHelp =
     "could not be read or created (the actions after it do not run); 2 the\n"
     "command line is wrong or names no action.\n";
 
-}  // namespace sysid
+}  // namespace sysid::lumisk
 
 #endif  // SYSID_GUI_LUMISK_LUMISK_CLI_H_

@@ -14,7 +14,7 @@
 
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::lumisk {
 namespace {
 
 using ::sysid::testing::ScopedEnv;
@@ -184,4 +184,4 @@ TEST_F(LumiskCliTest, HelpAndEncodingSetting) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::lumisk

@@ -9,7 +9,7 @@
 
 #include "signal_generators.h"
 
-namespace sysid {
+namespace sysid::lumisk {
 namespace {
 
 using gui::ControlKind;
@@ -143,4 +143,4 @@ void LumiskDlg::mouseDoubleClickEvent(QMouseEvent* event) {
   gui::Dialog::mouseDoubleClickEvent(event);
 }
 
-}  // namespace sysid
+}  // namespace sysid::lumisk

@@ -26,7 +26,7 @@
 
 class QMouseEvent;
 
-namespace sysid {
+namespace sysid::lumisk {
 
 // The controls of template 102.
 inline constexpr int kMeanEditId = 1000;
@@ -80,6 +80,6 @@ class LumiskDlg : public gui::Dialog {
   gui::DialogMessageSink messages_;
 };
 
-}  // namespace sysid
+}  // namespace sysid::lumisk
 
 #endif  // SYSID_GUI_LUMISK_LUMISK_DLG_H_

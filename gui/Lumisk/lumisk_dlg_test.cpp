@@ -23,7 +23,7 @@
 #include "testing/shown_results.h"
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::lumisk {
 namespace {
 
 using ::sysid::testing::ReadFile;
@@ -277,4 +277,4 @@ TEST_F(LumiskDlgTest, DialogAfterARunOfModelTwoShowsEveryControl) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::lumisk

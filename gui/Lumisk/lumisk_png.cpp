@@ -4,7 +4,7 @@
 
 #include "result_picture.h"
 
-namespace sysid {
+namespace sysid::lumisk {
 namespace {
 
 // Where template 102 puts the three panes, their labels and the output chart.
@@ -29,4 +29,4 @@ std::string WriteRunPicture(const PaneTexts& panes, const std::vector<int>& char
   return "";
 }
 
-}  // namespace sysid
+}  // namespace sysid::lumisk

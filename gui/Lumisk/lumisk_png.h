@@ -12,7 +12,7 @@
 
 #include "lumisk.h"
 
-namespace sysid {
+namespace sysid::lumisk {
 
 // Draws the panes and the chart table (`count` rows of 3 values in chart
 // units) into the PNG file `file`. Returns "" when it was written, otherwise
@@ -20,6 +20,6 @@ namespace sysid {
 [[nodiscard]] std::string WriteRunPicture(const PaneTexts& panes, const std::vector<int>& chart,
                                           int count, const std::filesystem::path& file);
 
-}  // namespace sysid
+}  // namespace sysid::lumisk
 
 #endif  // SYSID_GUI_LUMISK_LUMISK_PNG_H_

@@ -16,7 +16,7 @@
 #include "text.h"
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::lumisk {
 namespace {
 
 using ::sysid::testing::ReadFile;
@@ -512,4 +512,4 @@ TEST_F(LumiskRunTest, ButtonsWriteTheSignalFiles) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::lumisk

@@ -9,9 +9,9 @@
 int main(int argc, char** argv) {
   if (argc <= 1) {
     return sysid::gui::RunDialogApplication(argc, argv, "Lumisk", [] {
-      return std::make_unique<sysid::LumiskDlg>(std::filesystem::current_path());
+      return std::make_unique<sysid::lumisk::LumiskDlg>(std::filesystem::current_path());
     });
   }
-  return sysid::RunLumisk({argv + 1, argv + argc}, std::filesystem::current_path(), std::cout,
+  return sysid::lumisk::RunLumisk({argv + 1, argv + argc}, std::filesystem::current_path(), std::cout,
                           std::cerr);
 }

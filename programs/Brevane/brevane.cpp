@@ -13,7 +13,7 @@
 #include "signal_file.h"
 #include "text_file.h"
 
-namespace sysid {
+namespace sysid::brevane {
 namespace {
 
 constexpr int kSamples = 902;
@@ -138,4 +138,4 @@ int RunBrevane(const std::filesystem::path& dir, std::ostream& out, std::ostream
   return RunConsoleMethod(Estimate, dir, out, err);
 }
 
-}  // namespace sysid
+}  // namespace sysid::brevane

@@ -27,7 +27,7 @@
 #include <filesystem>
 #include <iosfwd>
 
-namespace sysid {
+namespace sysid::brevane {
 
 // Runs Brevane in `dir` and returns its exit status. Both inputs are read and
 // checked before any output file is created; a missing or short input, a token
@@ -48,6 +48,6 @@ inline constexpr const char* kBrevaneHelp =
     "written to mdata.txt), and stops as soon as both estimates lie within 1 percent\n"
     "of (0.6, 0.3); the last line is the step count, 500 when that never happens.\n";
 
-}  // namespace sysid
+}  // namespace sysid::brevane
 
 #endif  // SYSID_PROGRAMS_BREVANE_BREVANE_H_

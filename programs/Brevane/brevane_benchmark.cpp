@@ -4,7 +4,7 @@
 #include "signal_generators.h"
 #include "testing/program_benchmark.h"
 
-namespace sysid {
+namespace sysid::brevane {
 namespace {
 
 // One whole Brevane run in-process: reading both inputs, the batch estimate,
@@ -17,4 +17,4 @@ void BM_BrevaneRun(benchmark::State& state) {
 BENCHMARK(BM_BrevaneRun)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::brevane

@@ -13,7 +13,7 @@
 #include "signal_generators.h"
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::brevane {
 namespace {
 
 using ::sysid::testing::ReadFile;
@@ -235,4 +235,4 @@ TEST_F(BrevaneTest, InputNameIsGbkByDefault) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::brevane

@@ -2,5 +2,5 @@
 #include "console.h"
 
 int main(int argc, char** argv) {
-  return sysid::ConsoleMain(argc, argv, sysid::kBrevaneHelp, sysid::RunBrevane);
+  return sysid::ConsoleMain(argc, argv, sysid::brevane::kBrevaneHelp, sysid::brevane::RunBrevane);
 }

@@ -10,7 +10,7 @@
 #include "text_file.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::corvath {
 namespace {
 
 constexpr const char* kInputFile = "mxulie1.txt";
@@ -57,22 +57,6 @@ constexpr OrderFormats kFormats[kCorvathHighestOrder] = {
 constexpr const char* kClosingHeading = "f检验的参数输出结果如下：  \n ";
 constexpr const char* kClosingEntry = "%lf       \n ";
 
-// C (m x k) = A (m x n) B (n x k).
-std::vector<double> Product(const std::vector<double>& a, const std::vector<double>& b, int m,
-                            int n, int k) {
-  std::vector<double> c(static_cast<std::size_t>(m) * k);
-  matmul(a.data(), b.data(), m, n, k, c.data());
-  return c;
-}
-
-std::vector<double> Transpose(const std::vector<double>& a, int rows, int cols) {
-  std::vector<double> t(a.size());
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j) t[j * rows + i] = a[i * cols + j];
-  }
-  return t;
-}
-
 // Lag block B_n: row i is (-y(t-n), u(t-n)).
 std::vector<double> LagBlock(const std::vector<double>& y, const std::vector<double>& u, int n) {
   std::vector<double> b(2 * kCorvathTargets);
@@ -118,9 +102,9 @@ OrderRecursion::OrderRecursion(std::vector<double> y, std::vector<double> u,
   for (int i = 0; i < kCorvathTargets; ++i) targets_[i] = y_[i + kFirstTarget];
   h_ = LagBlock(y_, u_, 1);
   h_t_ = Transpose(h_, kCorvathTargets, 2);
-  p1_ = Product(h_t_, h_, 2, kCorvathTargets, 2);
+  p1_ = MatrixProduct(h_t_, h_, 2, kCorvathTargets, 2);
   matinv(p1_.data(), 2, SingularityTest::kExactZero, report_);
-  g_ = Product(Product(p1_, h_t_, 2, 2, kCorvathTargets), targets_, 2, kCorvathTargets, 1);
+  g_ = MatrixProduct(MatrixProduct(p1_, h_t_, 2, 2, kCorvathTargets), targets_, 2, kCorvathTargets, 1);
   UpdateResidual();
 }
 
@@ -130,17 +114,17 @@ void OrderRecursion::RaiseOrder() {
   const int rows = kCorvathTargets;
   const std::vector<double> b = LagBlock(y_, u_, n);
   const std::vector<double> b_t = Transpose(b, rows, 2);
-  const std::vector<double> s = Product(b_t, b, 2, rows, 2);
+  const std::vector<double> s = MatrixProduct(b_t, b, 2, rows, 2);
 
   std::vector<double> p = p1_;
   if (n > 2) {
-    p = Product(h_t_, h_, m, rows, m);
+    p = MatrixProduct(h_t_, h_, m, rows, m);
     matinv(p.data(), m, SingularityTest::kExactZero, report_);
   }
 
   // D = S - (((B^T H) P) H^T) B, inverted into Delta.
   const std::vector<double> q =
-      Product(Product(Product(Product(b_t, h_, 2, rows, m), p, 2, m, m), h_t_, 2, m, rows), b,
+      MatrixProduct(MatrixProduct(MatrixProduct(MatrixProduct(b_t, h_, 2, rows, m), p, 2, m, m), h_t_, 2, m, rows), b,
               2, rows, 2);
   std::vector<double> delta(4);
   for (int i = 0; i < 4; ++i) delta[i] = s[i] - q[i];
@@ -148,11 +132,11 @@ void OrderRecursion::RaiseOrder() {
 
   // Correction of the old parameters, w = ((((P H^T) B) Delta) B^T) e, and
   // the parameters of the new lag, beta = (Delta B^T) e.
-  const std::vector<double> w = Product(
-      Product(Product(Product(Product(p, h_t_, m, m, rows), b, m, rows, 2), delta, m, 2, 2), b_t,
+  const std::vector<double> w = MatrixProduct(
+      MatrixProduct(MatrixProduct(MatrixProduct(MatrixProduct(p, h_t_, m, m, rows), b, m, rows, 2), delta, m, 2, 2), b_t,
               m, 2, rows),
       residual_, m, rows, 1);
-  const std::vector<double> beta = Product(Product(delta, b_t, 2, 2, rows), residual_, 2, rows, 1);
+  const std::vector<double> beta = MatrixProduct(MatrixProduct(delta, b_t, 2, 2, rows), residual_, 2, rows, 1);
 
   std::vector<double> g(m + 2);
   for (int i = 0; i < m; ++i) g[i] = g_[i] - w[i];
@@ -175,7 +159,7 @@ void OrderRecursion::RaiseOrder() {
 
 void OrderRecursion::UpdateResidual() {
   const int columns = 2 * order_;
-  const std::vector<double> prediction = Product(h_, g_, kCorvathTargets, columns, 1);
+  const std::vector<double> prediction = MatrixProduct(h_, g_, kCorvathTargets, columns, 1);
   residual_.assign(kCorvathTargets, 0.0);
   for (int i = 0; i < kCorvathTargets; ++i) residual_[i] = targets_[i] - prediction[i];
   matmul(residual_.data(), residual_.data(), 1, kCorvathTargets, 1, &loss_);
@@ -236,4 +220,4 @@ int RunCorvath(const std::filesystem::path& dir, std::ostream& out, std::ostream
   return RunConsoleMethod(Identify, dir, out, err);
 }
 
-}  // namespace sysid
+}  // namespace sysid::corvath

@@ -37,7 +37,7 @@
 
 #include "matrix.h"
 
-namespace sysid {
+namespace sysid::corvath {
 
 // Samples simulated (and read from each input), regression targets, orders.
 inline constexpr int kCorvathSamples = 620;
@@ -108,6 +108,6 @@ inline constexpr const char* kCorvathHelp =
     "the F statistic t; it writes the simulated output to z.txt and the same\n"
     "report, closed by the fifth-order parameters, to shuchu.txt.\n";
 
-}  // namespace sysid
+}  // namespace sysid::corvath
 
 #endif  // SYSID_PROGRAMS_CORVATH_CORVATH_H_

@@ -7,7 +7,7 @@
 #include "signal_generators.h"
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::corvath {
 namespace {
 
 class CorvathInputs {
@@ -46,4 +46,4 @@ void BM_CorvathReadInputs(benchmark::State& state) {
 BENCHMARK(BM_CorvathReadInputs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::corvath

@@ -14,7 +14,7 @@
 #include "testing/temp_dir.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::corvath {
 namespace {
 
 using ::sysid::testing::NumberSkeleton;
@@ -266,4 +266,4 @@ TEST_F(CorvathTest, ReportThatCannotBeCreatedPrintsNothing) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::corvath

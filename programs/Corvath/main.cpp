@@ -2,5 +2,5 @@
 #include "corvath.h"
 
 int main(int argc, char** argv) {
-  return sysid::ConsoleMain(argc, argv, sysid::kCorvathHelp, sysid::RunCorvath);
+  return sysid::ConsoleMain(argc, argv, sysid::corvath::kCorvathHelp, sysid::corvath::RunCorvath);
 }

@@ -10,7 +10,7 @@
 #include "text_file.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::dumarel {
 namespace {
 
 constexpr int kSamples = 1000;
@@ -70,4 +70,4 @@ int RunDumarel(const std::filesystem::path& dir, std::ostream& out, std::ostream
   return RunConsoleMethod(Estimate, dir, out, err);
 }
 
-}  // namespace sysid
+}  // namespace sysid::dumarel

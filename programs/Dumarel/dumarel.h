@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <iosfwd>
 
-namespace sysid {
+namespace sysid::dumarel {
 
 // Runs Dumarel in `dir` and returns its exit status. Both inputs are read and
 // checked before "递推结果.txt" is created; a missing or short input, a token
@@ -38,6 +38,6 @@ inline constexpr const char* kDumarelHelp =
     "It prints the final estimates of a and b and their errors against (0.6, 0.3),\n"
     "and writes the estimates after each of the 900 steps to 递推结果.txt.\n";
 
-}  // namespace sysid
+}  // namespace sysid::dumarel
 
 #endif  // SYSID_PROGRAMS_DUMAREL_DUMAREL_H_

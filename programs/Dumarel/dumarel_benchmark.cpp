@@ -4,7 +4,7 @@
 #include "signal_generators.h"
 #include "testing/program_benchmark.h"
 
-namespace sysid {
+namespace sysid::dumarel {
 namespace {
 
 // One whole Dumarel run in-process: reading both inputs, 900 steps, writing
@@ -17,4 +17,4 @@ void BM_DumarelRun(benchmark::State& state) {
 BENCHMARK(BM_DumarelRun)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::dumarel

@@ -11,7 +11,7 @@
 #include "signal_generators.h"
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::dumarel {
 namespace {
 
 using ::sysid::testing::ReadFile;
@@ -118,4 +118,4 @@ TEST_F(DumarelTest, UnknownEncodingSettingStopsBeforeAnyOutput) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::dumarel

@@ -2,5 +2,5 @@
 #include "dumarel.h"
 
 int main(int argc, char** argv) {
-  return sysid::ConsoleMain(argc, argv, sysid::kDumarelHelp, sysid::RunDumarel);
+  return sysid::ConsoleMain(argc, argv, sysid::dumarel::kDumarelHelp, sysid::dumarel::RunDumarel);
 }

@@ -11,7 +11,7 @@
 #include "signal_file.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::elvaris {
 namespace {
 
 constexpr int kSamples = 607;
@@ -103,4 +103,4 @@ int RunElvaris(const std::filesystem::path& dir, std::ostream& out, std::ostream
   return opened_all ? status : 1;
 }
 
-}  // namespace sysid
+}  // namespace sysid::elvaris

@@ -27,7 +27,7 @@
 #include <filesystem>
 #include <iosfwd>
 
-namespace sysid {
+namespace sysid::elvaris {
 
 // Runs Elvaris in `dir` and returns its exit status. A file that cannot be
 // opened (an input, or an output that cannot be created) prints "ERROR" on
@@ -49,6 +49,6 @@ inline constexpr const char* kElvarisHelp =
     "final estimates and writes them to result.txt. A file that cannot be opened\n"
     "prints ERROR.\n";
 
-}  // namespace sysid
+}  // namespace sysid::elvaris
 
 #endif  // SYSID_PROGRAMS_ELVARIS_ELVARIS_H_

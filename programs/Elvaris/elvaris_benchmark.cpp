@@ -4,7 +4,7 @@
 #include "signal_generators.h"
 #include "testing/program_benchmark.h"
 
-namespace sysid {
+namespace sysid::elvaris {
 namespace {
 
 // One whole Elvaris run in-process: reading both inputs, 600 steps, writing
@@ -17,4 +17,4 @@ void BM_ElvarisRun(benchmark::State& state) {
 BENCHMARK(BM_ElvarisRun)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::elvaris

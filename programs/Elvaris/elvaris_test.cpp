@@ -10,7 +10,7 @@
 #include "signal_generators.h"
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::elvaris {
 namespace {
 
 using ::sysid::testing::ReadFile;
@@ -121,4 +121,4 @@ TEST_F(ElvarisTest, ShortOrBadInputNamesTheFile) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::elvaris

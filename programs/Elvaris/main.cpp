@@ -2,5 +2,5 @@
 #include "elvaris.h"
 
 int main(int argc, char** argv) {
-  return sysid::ConsoleMain(argc, argv, sysid::kElvarisHelp, sysid::RunElvaris);
+  return sysid::ConsoleMain(argc, argv, sysid::elvaris::kElvarisHelp, sysid::elvaris::RunElvaris);
 }

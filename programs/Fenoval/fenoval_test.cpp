@@ -11,7 +11,7 @@
 #include "testing/temp_dir.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::fenoval {
 namespace {
 
 using ::sysid::testing::ExpectCompleteRun;
@@ -152,4 +152,4 @@ TEST_F(FenovalTest, ImpulseResponseFileThatCannotBeCreated) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::fenoval

@@ -4,5 +4,5 @@
 #include "multi_step.h"
 
 int main(int argc, char** argv) {
-  return sysid::ConsoleMain(argc, argv, sysid::kFenovalHelp, sysid::RunFenoval);
+  return sysid::ConsoleMain(argc, argv, sysid::fenoval::kFenovalHelp, sysid::fenoval::RunFenoval);
 }

@@ -10,7 +10,7 @@
 #include "text_file.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::fenoval {
 namespace {
 
 // Output lags of the plant model; the rest of its parameters are input lags.
@@ -211,4 +211,4 @@ int RunMultiStep(const MultiStepConfig& config, const std::filesystem::path& dir
       out, err);
 }
 
-}  // namespace sysid
+}  // namespace sysid::fenoval

@@ -33,7 +33,7 @@
 
 #include "matrix.h"
 
-namespace sysid {
+namespace sysid::fenoval {
 
 // How the two records are read from their files.
 enum class ReadingOrder {
@@ -137,6 +137,6 @@ inline constexpr const char* kHollaneHelp =
     "and their squared errors against (0.9, 0.15, 0.02, 0.7, -1.5, 0) and\n"
     "(1.0, 0.41), and writes the estimates to hollane.txt.\n";
 
-}  // namespace sysid
+}  // namespace sysid::fenoval
 
 #endif  // SYSID_PROGRAMS_FENOVAL_MULTI_STEP_H_

@@ -8,7 +8,7 @@
 #include "signal_generators.h"
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::fenoval {
 namespace {
 
 std::vector<double> MSequence(int register_length) {
@@ -61,4 +61,4 @@ void BM_FenovalRun(benchmark::State& state) {
 BENCHMARK(BM_FenovalRun)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::fenoval

@@ -23,6 +23,11 @@
 
 namespace sysid::testing {
 
+using ::sysid::fenoval::kImpulseTerms;
+using ::sysid::fenoval::kMultiStepInputFile;
+using ::sysid::fenoval::MultiStepConfig;
+using ::sysid::fenoval::RunMultiStep;
+
 inline constexpr double kNoiseFilterD1 = 1.0;
 inline constexpr double kNoiseFilterD2 = 0.41;
 

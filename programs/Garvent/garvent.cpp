@@ -11,7 +11,7 @@
 #include "text_file.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::garvent {
 namespace {
 
 constexpr int kInputs = 600;
@@ -85,4 +85,4 @@ int RunGarvent(const std::filesystem::path& dir, std::ostream& out, std::ostream
   return RunConsoleMethod(Estimate, dir, out, err);
 }
 
-}  // namespace sysid
+}  // namespace sysid::garvent

@@ -25,7 +25,7 @@
 #include <filesystem>
 #include <iosfwd>
 
-namespace sysid {
+namespace sysid::garvent {
 
 // Runs Garvent in `dir` and returns its exit status. Both inputs are read and
 // checked before "Data3.txt" is created; a missing or short input, a token
@@ -55,6 +55,6 @@ inline constexpr const char* kGarventHelp =
     "step whose six estimates all lie within 0.01 of the true values (at most 498\n"
     "steps). It prints nothing.\n";
 
-}  // namespace sysid
+}  // namespace sysid::garvent
 
 #endif  // SYSID_PROGRAMS_GARVENT_GARVENT_H_

@@ -4,7 +4,7 @@
 #include "signal_generators.h"
 #include "testing/program_benchmark.h"
 
-namespace sysid {
+namespace sysid::garvent {
 namespace {
 
 // One whole Garvent run in-process: reading both inputs, all 498 steps (the
@@ -17,4 +17,4 @@ void BM_GarventRun(benchmark::State& state) {
 BENCHMARK(BM_GarventRun)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::garvent

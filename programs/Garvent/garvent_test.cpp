@@ -13,7 +13,7 @@
 #include "signal_generators.h"
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::garvent {
 namespace {
 
 using ::sysid::testing::ReadFile;
@@ -150,4 +150,4 @@ TEST_F(GarventTest, ResultFileThatCannotBeCreated) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::garvent

@@ -2,5 +2,5 @@
 #include "garvent.h"
 
 int main(int argc, char** argv) {
-  return sysid::ConsoleMain(argc, argv, sysid::kGarventHelp, sysid::RunGarvent);
+  return sysid::ConsoleMain(argc, argv, sysid::garvent::kGarventHelp, sysid::garvent::RunGarvent);
 }

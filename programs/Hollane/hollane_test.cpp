@@ -9,7 +9,7 @@
 #include "signal_generators.h"
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::fenoval {
 namespace {
 
 using ::sysid::testing::ExpectCompleteRun;
@@ -83,4 +83,4 @@ TEST(MultiStepReadingTest, FirstFileToFailInTheReadingOrderIsNamed) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::fenoval

@@ -4,5 +4,5 @@
 #include "multi_step.h"
 
 int main(int argc, char** argv) {
-  return sysid::ConsoleMain(argc, argv, sysid::kHollaneHelp, sysid::RunHollane);
+  return sysid::ConsoleMain(argc, argv, sysid::fenoval::kHollaneHelp, sysid::fenoval::RunHollane);
 }

@@ -11,7 +11,7 @@
 #include "signal_file.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::isvarde {
 
 void TransformPolynomial(double* W, double* B, double* e, const double* c, int built, int N) {
   constexpr int kSize = kMaxBilinearOrder + 1;
@@ -199,4 +199,4 @@ int BilinearMain(const BilinearProgram& program, int argc, char** argv) {
                      });
 }
 
-}  // namespace sysid
+}  // namespace sysid::isvarde

@@ -26,7 +26,7 @@
 #include <iosfwd>
 #include <string>
 
-namespace sysid {
+namespace sysid::isvarde {
 
 // The tables hold at most 16 coefficients per polynomial, hence order 15.
 inline constexpr int kMaxBilinearOrder = 15;
@@ -66,6 +66,6 @@ int RunBilinear(const BilinearProgram& program, const std::filesystem::path& dir
 // current directory.
 int BilinearMain(const BilinearProgram& program, int argc, char** argv);
 
-}  // namespace sysid
+}  // namespace sysid::isvarde
 
 #endif  // SYSID_PROGRAMS_ISVARDE_ISVARDE_H_

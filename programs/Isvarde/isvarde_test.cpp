@@ -10,7 +10,7 @@
 
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::isvarde {
 namespace {
 
 using ::sysid::testing::ReadFile;
@@ -199,4 +199,4 @@ TEST(Isvarde, ResultFileThatCannotBeCreated) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::isvarde

@@ -1,3 +1,3 @@
 #include "isvarde.h"
 
-int main(int argc, char** argv) { return sysid::BilinearMain(sysid::kIsvarde, argc, argv); }
+int main(int argc, char** argv) { return sysid::isvarde::BilinearMain(sysid::isvarde::kIsvarde, argc, argv); }

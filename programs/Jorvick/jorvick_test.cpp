@@ -6,7 +6,7 @@
 #include "isvarde.h"
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::isvarde {
 namespace {
 
 // Jorvick asks for the coefficients without the hint, prints what Isvarde
@@ -36,4 +36,4 @@ TEST(Jorvick, BadInputEndsWithStatus1) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::isvarde

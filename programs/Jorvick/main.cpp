@@ -1,3 +1,3 @@
 #include "isvarde.h"
 
-int main(int argc, char** argv) { return sysid::BilinearMain(sysid::kJorvick, argc, argv); }
+int main(int argc, char** argv) { return sysid::isvarde::BilinearMain(sysid::isvarde::kJorvick, argc, argv); }

@@ -2,5 +2,5 @@
 #include "tessary.h"
 
 int main(int argc, char** argv) {
-  return sysid::ConsoleMain(argc, argv, sysid::kTessaryHelp, sysid::RunTessary);
+  return sysid::ConsoleMain(argc, argv, sysid::tessary::kTessaryHelp, sysid::tessary::RunTessary);
 }

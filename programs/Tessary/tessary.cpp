@@ -7,9 +7,8 @@
 #include "console.h"
 #include "signal_file.h"
 
-namespace sysid {
+namespace sysid::tessary {
 
-using namespace tessary;
 
 double ModelDerivative(const double* x, const double* p, int k) {
   // Every state is diluted by the common throughput.
@@ -130,4 +129,4 @@ int RunTessary(const std::filesystem::path& dir, std::ostream& out, std::ostream
   return RunConsoleMethod(Estimate, dir, out, err);
 }
 
-}  // namespace sysid
+}  // namespace sysid::tessary

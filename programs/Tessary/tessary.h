@@ -37,8 +37,7 @@
 #include <filesystem>
 #include <iosfwd>
 
-namespace sysid {
-namespace tessary {
+namespace sysid::tessary {
 
 inline constexpr int kStateCount = 7;
 inline constexpr int kParameterCount = 5;
@@ -60,7 +59,6 @@ inline constexpr double kStartingCriterion = 100000.0;
 
 using Parameters = std::array<double, kParameterCount>;
 
-}  // namespace tessary
 
 // dx_k/dt of the model at the 7 states `x` with the 5 parameters `p`, for
 // k = 0 .. 6; 0.0 for any other k.
@@ -97,6 +95,6 @@ inline constexpr const char* kTessaryHelp =
     "It searches 50 iterations of 101 trials from (50, 100, 100, 50, 10) and\n"
     "prints the five estimates and the lowest sum of squared state errors.\n";
 
-}  // namespace sysid
+}  // namespace sysid::tessary
 
 #endif  // SYSID_PROGRAMS_TESSARY_TESSARY_H_

@@ -6,7 +6,7 @@
 #include "testing/temp_dir.h"
 #include "testsignal.h"
 
-namespace sysid {
+namespace sysid::tessary {
 namespace {
 
 // One whole Tessary run in-process on the demonstration's inputs: reading
@@ -14,8 +14,8 @@ namespace {
 void BM_TessaryRun(benchmark::State& state) {
   testing::TempDir dir;
   std::ostringstream tool_out, tool_err;
-  RunTestSignal({"random", "rand.txt"}, dir.path(), tool_out, tool_err);
-  RunTestSignal({"trajectory", "simu.txt"}, dir.path(), tool_out, tool_err);
+  testsignal::RunTestSignal({"random", "rand.txt"}, dir.path(), tool_out, tool_err);
+  testsignal::RunTestSignal({"trajectory", "simu.txt"}, dir.path(), tool_out, tool_err);
   for (auto _ : state) {
     std::ostringstream out, err;
     benchmark::DoNotOptimize(RunTessary(dir.path(), out, err));
@@ -24,4 +24,4 @@ void BM_TessaryRun(benchmark::State& state) {
 BENCHMARK(BM_TessaryRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::tessary

@@ -14,7 +14,7 @@
 #include "testsignal.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::tessary {
 namespace {
 
 using ::sysid::tessary::kInitialState;
@@ -206,8 +206,8 @@ class TessaryTest : public ::testing::Test {
   int Run() { return RunTessary(dir_.path(), out_, err_); }
   void WriteDemonstrationInputs() {
     std::ostringstream out, err;
-    ASSERT_EQ(RunTestSignal({"random", "rand.txt"}, dir_.path(), out, err), 0) << err.str();
-    ASSERT_EQ(RunTestSignal({"trajectory", "simu.txt"}, dir_.path(), out, err), 0) << err.str();
+    ASSERT_EQ(testsignal::RunTestSignal({"random", "rand.txt"}, dir_.path(), out, err), 0) << err.str();
+    ASSERT_EQ(testsignal::RunTestSignal({"trajectory", "simu.txt"}, dir_.path(), out, err), 0) << err.str();
   }
 
   TempDir dir_;
@@ -263,4 +263,4 @@ TEST_F(TessaryTest, BadInputStopsBeforeTheSearch) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::tessary

@@ -4,6 +4,6 @@
 #include "testsignal.h"
 
 int main(int argc, char** argv) {
-  return sysid::RunTestSignal({argv + 1, argv + argc}, std::filesystem::current_path(), std::cout,
+  return sysid::testsignal::RunTestSignal({argv + 1, argv + argc}, std::filesystem::current_path(), std::cout,
                               std::cerr);
 }

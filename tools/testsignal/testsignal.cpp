@@ -14,7 +14,7 @@
 #include "signal_generators.h"
 #include "text.h"
 
-namespace sysid {
+namespace sysid::testsignal {
 namespace {
 
 using namespace tessary;
@@ -234,4 +234,4 @@ int RunTestSignal(const std::vector<std::string>& args, const std::filesystem::p
   }
 }
 
-}  // namespace sysid
+}  // namespace sysid::testsignal

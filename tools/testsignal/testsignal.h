@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace sysid {
+namespace sysid::testsignal {
 
 // Runs the tool with `args` (without the program name) in `dir`; returns the
 // exit status: 0 written, 1 the file could not be written or a value was
@@ -31,6 +31,6 @@ namespace sysid {
 int RunTestSignal(const std::vector<std::string>& args, const std::filesystem::path& dir,
                   std::ostream& out, std::ostream& err);
 
-}  // namespace sysid
+}  // namespace sysid::testsignal
 
 #endif  // SYSID_TOOLS_TESTSIGNAL_TESTSIGNAL_H_

@@ -10,7 +10,7 @@
 #include "signal_generators.h"
 #include "testing/temp_dir.h"
 
-namespace sysid {
+namespace sysid::testsignal {
 namespace {
 
 using ::sysid::testing::ReadFile;
@@ -77,7 +77,7 @@ TEST(TestSignal, TrajectoryIsTheModelIntegratedFromItsInitialState) {
     ASSERT_EQ(RunTool(dir, args).status, 0);
     std::array<double, tessary::kStateCount> state = tessary::kInitialState;
     std::vector<double> expected(280);
-    IntegrateRungeKutta(c.p.data(), state.data(), 0.005, expected.data(), 40);
+    tessary::IntegrateRungeKutta(c.p.data(), state.data(), 0.005, expected.data(), 40);
     EXPECT_EQ(ReadSignalFile(dir / "simu.txt", 281).values, expected);
     EXPECT_EQ(SplitLines(ReadFile(dir / "simu.txt")).size(), 40u);
   }
@@ -127,4 +127,4 @@ TEST(TestSignal, HelpExplainsEveryCommand) {
 }
 
 }  // namespace
-}  // namespace sysid
+}  // namespace sysid::testsignal
