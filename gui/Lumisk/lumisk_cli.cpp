@@ -28,10 +28,11 @@ constexpr const char* kHelpBefore =
     "Without arguments the program opens its dialog.\n";
 
 constexpr const char* kHelpAfter =
-    "--run checks Mlen - p >= N, else shows the message \"所取M序列长度小于白噪声长度，\n"
-    "请重新输入!\"; it reads N + p values of MSerials.txt (the first p skipped) and\n"
-    "N of WhiteNoise2.txt, simulates the plant, fits the CAR model (lags of -y, u)\n"
-    "and then the CARMA model (lags of -y, u and the CAR residuals as noise\n"
+    "--run checks Mlen - p >= N, else it shows the message\n"
+    "  \"所取M序列长度小于白噪声长度，请重新输入!\";\n"
+    "it reads N + p values of MSerials.txt (the first p skipped) and N of\n"
+    "WhiteNoise2.txt, simulates the plant, fits the CAR model (lags of -y, u) and\n"
+    "then the CARMA model (lags of -y, u and the CAR residuals as noise\n"
     "estimate), raising the order while AIC falls (10 at most). It writes u.txt,\n"
     "z.txt, e_CAR.txt, e_CARMA.txt, ZZZ.txt and the results files\n"
     "sita_模型一_CAR.txt, sita_模型一_CARMA.txt (模型二 for model two), and prints\n"
