@@ -1,6 +1,8 @@
 #include "korvane_cli.h"
 
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "korvane.h"
 #include "korvane_png.h"
@@ -84,11 +86,8 @@ int Run(const gui::WindowlessCommandLine& command_line, const std::filesystem::p
   }
   KorvaneFields fields;
   command_line.ReadChoice(kMethodFlag.name, &fields.method);
-  command_line.Read(gui::kLengthFlag, &fields.length);
-  command_line.Read(gui::kStartFlag, &fields.start);
-  command_line.Read(gui::kRegisterFlag, &fields.register_length);
-  command_line.Read(gui::kMeanFlag, &fields.mean);
-  command_line.Read(gui::kVarianceFlag, &fields.variance);
+  command_line.ReadSignalFields(&fields.length, &fields.start, &fields.register_length,
+                                &fields.mean, &fields.variance);
   std::string png;
   command_line.Read(gui::kPngFlag, &png);
   fields.sequence_length = MSequenceLength(fields.register_length);
@@ -117,26 +116,25 @@ int Run(const gui::WindowlessCommandLine& command_line, const std::filesystem::p
 }  // namespace
 
 const gui::WindowlessProgram& KorvaneWindowless() {
-  static const gui::WindowlessProgram program{
-      "korvane",
-      kHelpBefore,
-      {
-          {gui::kRunFlag, FlagValue::kNone, "", "run the method, as the dialog's run button does"},
-          kMethodFlag,
-          {gui::kLengthFlag, FlagValue::kWholeNumber, "N",
-           "white-noise length N, also the data length (default 600);\n"
-           "above 10 and below Mlen = 2^n - 1"},
-          {gui::kStartFlag, FlagValue::kWholeNumber, "p",
-           "M-sequence start position p (default 63): the values that\naic and pureaic skip; not negative"},
-          {gui::kRegisterFlag, FlagValue::kWholeNumber, "n",
-           "M-sequence register length n, 1 to 13 (default 10)"},
-          {gui::kMeanFlag, FlagValue::kNumber, "m", "white-noise mean (default 0)"},
-          {gui::kVarianceFlag, FlagValue::kNumber, "v", "white-noise variance (default 0.1)"},
-          {gui::kJsonFlag, FlagValue::kNone, "", "print the panes and the curve as JSON"},
-          {gui::kPngFlag, FlagValue::kFileName, "FILE",
-           "draw the three panes and the curve chart into the PNG file\nFILE, at the sizes the dialog gives them"},
-      },
-      kHelpAfter};
+  static const gui::WindowlessProgram program = [] {
+    std::vector<gui::WindowlessFlag> flags{
+        {gui::kRunFlag, FlagValue::kNone, "", "run the method, as the dialog's run button does"},
+        kMethodFlag};
+    for (gui::WindowlessFlag& flag : gui::SignalFieldFlags(
+             {"white-noise length N, also the data length (default 600);\n"
+              "above 10 and below Mlen = 2^n - 1",
+              "M-sequence start position p (default 63): the values that\n"
+              "aic and pureaic skip; not negative",
+              "M-sequence register length n, 1 to 13 (default 10)"})) {
+      flags.push_back(std::move(flag));
+    }
+    flags.insert(flags.end(), {
+        {gui::kJsonFlag, FlagValue::kNone, "", "print the panes and the curve as JSON"},
+        {gui::kPngFlag, FlagValue::kFileName, "FILE",
+         "draw the three panes and the curve chart into the PNG file\n"
+         "FILE, at the sizes the dialog gives them"}});
+    return gui::WindowlessProgram{"korvane", kHelpBefore, std::move(flags), kHelpAfter};
+  }();
   return program;
 }
 

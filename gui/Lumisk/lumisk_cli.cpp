@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "lumisk.h"
 #include "lumisk_dlg.h"
@@ -119,11 +121,8 @@ int RunActions(const gui::WindowlessCommandLine& command_line, const std::filesy
   int model = 0;
   command_line.ReadChoice(kModelFlag.name, &model);
   fields.model_one = model == 0;
-  command_line.Read(gui::kLengthFlag, &fields.length);
-  command_line.Read(gui::kStartFlag, &fields.start);
-  command_line.Read(gui::kRegisterFlag, &fields.register_length);
-  command_line.Read(gui::kMeanFlag, &fields.mean);
-  command_line.Read(gui::kVarianceFlag, &fields.variance);
+  command_line.ReadSignalFields(&fields.length, &fields.start, &fields.register_length,
+                                &fields.mean, &fields.variance);
   std::string png;
   command_line.Read(gui::kPngFlag, &png);
   // Mlen follows --register here, for --run too: the windowless run has no
@@ -160,31 +159,29 @@ int RunActions(const gui::WindowlessCommandLine& command_line, const std::filesy
 }  // namespace
 
 const gui::WindowlessProgram& LumiskWindowless() {
-  static const gui::WindowlessProgram program{
-      "lumisk",
-      kHelpBefore,
-      {
-          {kNoiseFlag, FlagValue::kNone, "",
-           "\"生成白噪声\": N values of white noise of mean m and variance v\ninto WhiteNoise2.txt"},
-          {kMSequenceFlag, FlagValue::kNone, "",
-           "\"生成M序列\": one period of the M-sequence of register length n,\n"
-           "Mlen = 2^n - 1 values of +1 and -1, into MSerials.txt"},
-          {gui::kRunFlag, FlagValue::kNone, "", "\"算法执行\": the estimation (below)"},
-          kModelFlag,
-          {gui::kLengthFlag, FlagValue::kWholeNumber, "N",
-           "record length N, also the white-noise length (default 600);\na run needs N > 10"},
-          {gui::kStartFlag, FlagValue::kWholeNumber, "p",
-           "start position p in the M-sequence (default 103), not negative"},
-          {gui::kRegisterFlag, FlagValue::kWholeNumber, "n",
-           "M-sequence register length n, 1 to 13 (default 10); Mlen\nfollows as 2^n - 1 (1023)"},
-          {gui::kMeanFlag, FlagValue::kNumber, "m", "white-noise mean (default 0)"},
-          {gui::kVarianceFlag, FlagValue::kNumber, "v", "white-noise variance (default 0.1)"},
-          {gui::kJsonFlag, FlagValue::kNone, "", "print each run as JSON (below)"},
-          {gui::kPngFlag, FlagValue::kFileName, "FILE",
-           "draw the panes and the output chart of the run into the PNG\n"
-           "file FILE, as the dialog shows them (needs --run)"},
-      },
-      kHelpAfter};
+  static const gui::WindowlessProgram program = [] {
+    std::vector<gui::WindowlessFlag> flags{
+        {kNoiseFlag, FlagValue::kNone, "",
+         "\"生成白噪声\": N values of white noise of mean m and variance v\ninto WhiteNoise2.txt"},
+        {kMSequenceFlag, FlagValue::kNone, "",
+         "\"生成M序列\": one period of the M-sequence of register length n,\n"
+         "Mlen = 2^n - 1 values of +1 and -1, into MSerials.txt"},
+        {gui::kRunFlag, FlagValue::kNone, "", "\"算法执行\": the estimation (below)"},
+        kModelFlag};
+    for (gui::WindowlessFlag& flag : gui::SignalFieldFlags(
+             {"record length N, also the white-noise length (default 600);\na run needs N > 10",
+              "start position p in the M-sequence (default 103), not negative",
+              "M-sequence register length n, 1 to 13 (default 10); Mlen\n"
+              "follows as 2^n - 1 (1023)"})) {
+      flags.push_back(std::move(flag));
+    }
+    flags.insert(flags.end(), {
+        {gui::kJsonFlag, FlagValue::kNone, "", "print each run as JSON (below)"},
+        {gui::kPngFlag, FlagValue::kFileName, "FILE",
+         "draw the panes and the output chart of the run into the PNG\n"
+         "file FILE, as the dialog shows them (needs --run)"}});
+    return gui::WindowlessProgram{"lumisk", kHelpBefore, std::move(flags), kHelpAfter};
+  }();
   return program;
 }
 

@@ -78,6 +78,14 @@ std::string WindowlessHelp(const WindowlessProgram& program) {
   return text + "\n" + program.help_after;
 }
 
+std::vector<WindowlessFlag> SignalFieldFlags(const SignalFieldHelp& help) {
+  return {{kLengthFlag, FlagValue::kWholeNumber, "N", help.length},
+          {kStartFlag, FlagValue::kWholeNumber, "p", help.start},
+          {kRegisterFlag, FlagValue::kWholeNumber, "n", help.register_length},
+          {kMeanFlag, FlagValue::kNumber, "m", help.mean},
+          {kVarianceFlag, FlagValue::kNumber, "v", help.variance}};
+}
+
 struct WindowlessCommandLine::Parser {
   QCommandLineParser qt;
 };
@@ -209,6 +217,15 @@ void WindowlessCommandLine::ReadChoice(std::string_view name, int* index) const 
     throw WindowlessValueError("--" + flag.name + " takes " + words + ", not " + Quoted(*text));
   }
   *index = static_cast<int>(found - flag.choices.begin());
+}
+
+void WindowlessCommandLine::ReadSignalFields(int* length, int* start, int* register_length,
+                                             double* mean, double* variance) const {
+  Read(kLengthFlag, length);
+  Read(kStartFlag, start);
+  Read(kRegisterFlag, register_length);
+  Read(kMeanFlag, mean);
+  Read(kVarianceFlag, variance);
 }
 
 std::string MessageLine(std::string_view utf8_text) {

@@ -74,6 +74,19 @@ inline constexpr const char* kVarianceFlag = "variance";
 inline constexpr const char* kJsonFlag = "json";
 inline constexpr const char* kPngFlag = "png";
 
+// What the help says of the dialogs' signal fields, in each program's words.
+struct SignalFieldHelp {
+  std::string length;    // N, the white-noise length
+  std::string start;     // p, the M-sequence start position
+  std::string register_length;  // n, the M-sequence register length
+  std::string mean = "white-noise mean (default 0)";
+  std::string variance = "white-noise variance (default 0.1)";
+};
+
+// The signal fields as flags, alike in both programs: --length N, --start p,
+// --register n (whole numbers), --mean m, --variance v (numbers).
+[[nodiscard]] std::vector<WindowlessFlag> SignalFieldFlags(const SignalFieldHelp& help);
+
 // A command line that cannot run as it stands: exit status 2.
 class WindowlessUsageError : public std::runtime_error {
  public:
@@ -115,6 +128,9 @@ class WindowlessCommandLine {
   void Read(std::string_view name, std::string* value) const;
   // The same for a kChoice flag: the index of the word in `choices`.
   void ReadChoice(std::string_view name, int* index) const;
+  // The five flags of SignalFieldFlags.
+  void ReadSignalFields(int* length, int* start, int* register_length, double* mean,
+                        double* variance) const;
 
  private:
   const WindowlessFlag& Flag(std::string_view name, FlagValue value) const;
