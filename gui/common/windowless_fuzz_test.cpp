@@ -397,6 +397,7 @@ void PrepareFolder(const std::filesystem::path& dir, const std::filesystem::path
 
 struct Figures {
   int cases = 0;
+  int runs = 0;  // each case runs twice: as text and with --json
   double longest_seconds = 0;
   std::string longest_case;
   long peak_kb = 0;
@@ -418,9 +419,10 @@ class WindowlessFuzz : public ::testing::TestWithParam<Case> {
     signals_.reset();
     if (figures.cases > 1) {
       std::printf(
-          "windowless fuzz: %d cases; longest %.3f s (%s); largest peak memory %ld KB (%s)\n",
-          figures.cases, figures.longest_seconds, figures.longest_case.c_str(), figures.peak_kb,
-          figures.peak_case.c_str());
+          "windowless fuzz: %d cases, %d runs; longest run %.3f s (%s); largest peak memory of "
+          "a run %ld KB (%s)\n",
+          figures.cases, figures.runs, figures.longest_seconds, figures.longest_case.c_str(),
+          figures.peak_kb, figures.peak_case.c_str());
     }
   }
   static std::unique_ptr<TempDir> signals_;
@@ -433,6 +435,7 @@ TEST_P(WindowlessFuzz, EndsInTimeWithItsStatusAndOneLineAndWritesNothingWhenRefu
   if (awaited != AwaitedRangeChecks().end()) {
     GTEST_SKIP() << "waits for the range check of " << awaited->second;
   }
+  ++figures.cases;
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "with --json" : "text");
     std::vector<std::string> args = c.args;
@@ -443,7 +446,7 @@ TEST_P(WindowlessFuzz, EndsInTimeWithItsStatusAndOneLineAndWritesNothingWhenRefu
     const Outcome outcome =
         RunBinary(c.program == Program::kKorvane ? KORVANE_BINARY : LUMISK_BINARY, args, dir.path());
 
-    ++figures.cases;
+    ++figures.runs;
     if (outcome.seconds > figures.longest_seconds) {
       figures.longest_seconds = outcome.seconds;
       figures.longest_case = c.name + (json ? " --json" : "");

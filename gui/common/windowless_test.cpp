@@ -39,7 +39,8 @@ TEST(WindowlessCommandLine, ValuesOfTheirKindOnly) {
       {"length", "2147483647", ""},
       {"length", "-2147483648", ""},
       {"length", "0", ""},
-      {"length", "2147483648", "--length takes a whole number from -2147483648 to 2147483647, not \"2147483648\""},
+      {"length", "2147483648",
+       "--length takes a whole number from -2147483648 to 2147483647, not \"2147483648\""},
       {"length", "-99999999999999999999999999999999999999999999999",
        "--length takes a whole number from -2147483648 to 2147483647, not "
        "\"-999999999999999999999999999999999999999...\" (48 characters)"},
@@ -190,7 +191,8 @@ TEST(WindowlessResult, JsonIsOneLineWithEveryPaneAndTheChart) {
   EXPECT_THAT(WindowlessJson(result), HasSubstr(",\"warning\":\"singular\"}"));
   WindowlessResult message;
   message.message = "所取M序列长度小于白噪声长度，请重新输入!\nsecond";
-  EXPECT_EQ(WindowlessJson(message), "{\"message\":\"所取M序列长度小于白噪声长度，请重新输入!\\nsecond\"}");
+  EXPECT_EQ(WindowlessJson(message),
+            "{\"message\":\"所取M序列长度小于白噪声长度，请重新输入!\\nsecond\"}");
 }
 
 TEST(WindowlessResult, PanesAsTextStandUnderTheirHeadingsWithAnEmptyLineBetween) {
