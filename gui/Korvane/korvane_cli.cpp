@@ -58,11 +58,7 @@ constexpr const char* kHelpAfter =
     "status 2. Messages and files are in the encoding setting (SYSID_ENCODING:\n"
     "GBK by default, or UTF-8); the JSON is always UTF-8.\n";
 
-// --method's words, by the index of the dialog's method list.
-const gui::WindowlessFlag kMethodFlag{
-    "method", FlagValue::kChoice, "M",
-    "the method: aic (AIC阶次递推, the default), ftest (F检验) or\npureaic (纯AIC法递推)",
-    {"aic", "ftest", "pureaic"}};
+constexpr const char* kMethodFlag = "method";
 
 gui::WindowlessResult ResultOf(const KorvaneResult& result) {
   gui::WindowlessResult shown;
@@ -85,7 +81,7 @@ int Run(const gui::WindowlessCommandLine& command_line, const std::filesystem::p
             : "these flags need --run");
   }
   KorvaneFields fields;
-  command_line.ReadChoice(kMethodFlag.name, &fields.method);
+  command_line.ReadChoice(kMethodFlag, &fields.method);
   command_line.ReadSignalFields(&fields.length, &fields.start, &fields.register_length,
                                 &fields.mean, &fields.variance);
   std::string png;
@@ -119,7 +115,10 @@ const gui::WindowlessProgram& KorvaneWindowless() {
   static const gui::WindowlessProgram program = [] {
     std::vector<gui::WindowlessFlag> flags{
         {gui::kRunFlag, FlagValue::kNone, "", "run the method, as the dialog's run button does"},
-        kMethodFlag};
+        // --method's words, by the index of the dialog's method list.
+        {kMethodFlag, FlagValue::kChoice, "M",
+         "the method: aic (AIC阶次递推, the default), ftest (F检验) or\npureaic (纯AIC法递推)",
+         {"aic", "ftest", "pureaic"}}};
     for (gui::WindowlessFlag& flag : gui::SignalFieldFlags(
              {"white-noise length N, also the data length (default 600);\n"
               "above 10 and below Mlen = 2^n - 1",

@@ -17,6 +17,7 @@ using gui::FlagValue;
 
 constexpr const char* kNoiseFlag = "noise";
 constexpr const char* kMSequenceFlag = "mseq";
+constexpr const char* kModelFlag = "model";
 
 constexpr const char* kHelpBefore =
     "lumisk: one-shot extended least squares with order recursion and AIC (Akaike's\n"
@@ -58,10 +59,6 @@ constexpr const char* kHelpAfter =
     "written), or a file could not be read or created (the actions after it do\n"
     "not run); 2 an unknown flag, a flag without its value, or no action.\n";
 
-const gui::WindowlessFlag kModelFlag{
-    "model", FlagValue::kChoice, "1|2",
-    "the plant: 1 \"模型一\", second order (the default);\n2 \"模型二\", fifth order",
-    {"1", "2"}};
 
 gui::WindowlessResult ResultOf(const EstimationResult& result) {
   gui::WindowlessResult shown;
@@ -119,7 +116,7 @@ int RunActions(const gui::WindowlessCommandLine& command_line, const std::filesy
   }
   LumiskFields fields;
   int model = 0;
-  command_line.ReadChoice(kModelFlag.name, &model);
+  command_line.ReadChoice(kModelFlag, &model);
   fields.model_one = model == 0;
   command_line.ReadSignalFields(&fields.length, &fields.start, &fields.register_length,
                                 &fields.mean, &fields.variance);
@@ -167,7 +164,9 @@ const gui::WindowlessProgram& LumiskWindowless() {
          "\"生成M序列\": one period of the M-sequence of register length n,\n"
          "Mlen = 2^n - 1 values of +1 and -1, into MSerials.txt"},
         {gui::kRunFlag, FlagValue::kNone, "", "\"算法执行\": the estimation (below)"},
-        kModelFlag};
+        {kModelFlag, FlagValue::kChoice, "1|2",
+         "the plant: 1 \"模型一\", second order (the default);\n2 \"模型二\", fifth order",
+         {"1", "2"}}};
     for (gui::WindowlessFlag& flag : gui::SignalFieldFlags(
              {"record length N, also the white-noise length (default 600);\na run needs N > 10",
               "start position p in the M-sequence (default 103), not negative",
