@@ -93,10 +93,14 @@ constexpr const ControlTemplate* FindControl(const DialogTemplate& dialog_templa
 }
 
 // Whether every control of `area` is a chart control of `dialog_template`.
+// (Written without FindControl: a build with -fsanitize=undefined cannot
+// compare its pointer at compile time.)
 constexpr bool HasResultArea(const DialogTemplate& dialog_template, const ResultArea& area) {
   const auto is_chart = [&](int id) {
-    const ControlTemplate* control = FindControl(dialog_template, id);
-    return control != nullptr && control->kind == ControlKind::kChart;
+    for (const ControlTemplate& control : dialog_template.controls) {
+      if (control.id == id) return control.kind == ControlKind::kChart;
+    }
+    return false;
   };
   for (int id : area.panes) {
     if (!is_chart(id)) return false;
