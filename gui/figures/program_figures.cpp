@@ -615,13 +615,13 @@ void LumiskFigures(const fs::path& dir, ProgramFigures& out) {
            const LumiskPlant& plant = PlantOf(model_one);
            const LabelledValues car = ReadLabelledValues(dir, ResultsFileName(model_one, 2));
            const LabelledValues carma = ReadLabelledValues(dir, ResultsFileName(model_one, 3));
-           int n = plant.order, nc = 2;
-           for (const LabelledValues* v : {&car, &carma}) {
-             for (const auto& [label, value] : *v) {
-               if (label == "na" || label == "nb") n = std::max(n, int(value));
-               if (label == "nc") nc = std::max(nc, int(value));
-             }
-           }
+           const std::string car_file = ResultsFileName(model_one, 2);
+           const std::string carma_file = ResultsFileName(model_one, 3);
+           int n = std::max({plant.order, int(ValueOf(car, "na", car_file)),
+                             int(ValueOf(car, "nb", car_file)),
+                             int(ValueOf(carma, "na", carma_file)),
+                             int(ValueOf(carma, "nb", carma_file))});
+           int nc = std::max(2, int(ValueOf(carma, "nc", carma_file)));
            n = std::min(n, kMaxOrder);
            nc = std::min(nc, kMaxOrder);
            std::vector<double> truth;
