@@ -272,7 +272,20 @@ void SetValueAxes(QChart& chart, const QString& x_title, const QString& y_title,
     series->attachAxis(x_axis);
     series->attachAxis(y_axis);
   }
-  if (y != nullptr) y_axis->setRange(y->low, y->high);
+  // Both ranges cover every series (an axis on its own would follow only
+  // the first one attached).
+  double x_low = std::numeric_limits<double>::infinity(), x_high = -x_low;
+  for (const QAbstractSeries* series : chart.series()) {
+    if (const auto* xy = qobject_cast<const QXYSeries*>(series)) {
+      for (const QPointF& p : xy->points()) {
+        x_low = std::min(x_low, p.x());
+        x_high = std::max(x_high, p.x());
+      }
+    }
+  }
+  if (x_low < x_high) x_axis->setRange(x_low, x_high);
+  const AxisRange y_range = y != nullptr ? *y : YRangeFrom(chart, -std::numeric_limits<double>::infinity());
+  y_axis->setRange(y_range.low, y_range.high);
   if (auto* linear = qobject_cast<QValueAxis*>(x_axis)) linear->applyNiceNumbers();
   y_axis->applyNiceNumbers();
 }
