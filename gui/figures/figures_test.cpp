@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineSeries>
+#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <tuple>
 #include <string>
@@ -66,15 +66,15 @@ std::vector<double> Numbers(const fs::path& file) {
 
 // label=value pairs by a regular expression, first occurrence kept.
 std::map<std::string, double> Labelled(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string s = text.str();
+  QFile in(QString::fromStdString(file.string()));
+  EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << file;
+  const QString text = QString::fromUtf8(in.readAll());
   std::map<std::string, double> out;
-  const std::regex pair(R"((?:^|[ \t\n])([A-Za-z]+[0-9]*(?:\[[0-9]+\])?)=[ \t]*(-?[0-9.]+))");
-  for (auto it = std::sregex_iterator(s.begin(), s.end(), pair); it != std::sregex_iterator();
-       ++it) {
-    out.emplace((*it)[1].str(), std::stod((*it)[2].str()));
+  static const QRegularExpression pair(
+      R"((?:^|[ \t\n])([A-Za-z]+[0-9]*(?:\[[0-9]+\])?)=[ \t]*(-?[0-9.]+))");
+  for (auto it = pair.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    out.emplace(m.captured(1).toStdString(), m.captured(2).toDouble());
   }
   return out;
 }

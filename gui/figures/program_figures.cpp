@@ -235,7 +235,9 @@ void MultiStepFigures(const fenoval::MultiStepConfig& config, const std::string&
          }
          auto chart = NewChart(Q(title_name + ": stage 1, impulse response"));
          AddLine(*chart, "g(j) estimate", estimate, ParameterColor(0), LineRole::kEstimate, true);
-         AddLine(*chart, "g(j) true", true_points, ParameterColor(0), LineRole::kTruth);
+         // One parameter sequence: the truth in the mark colour, so that it
+         // shows beside an estimate that lies on it.
+         AddLine(*chart, "g(j) true", true_points, MarkColor(), LineRole::kTruth);
          SetValueAxes(*chart, "term j (g(j) weighs u(k + 1 - j))", "g(j)");
          return chart;
        });
