@@ -6,13 +6,11 @@
 #include <vector>
 
 #include <QApplication>
-#include <QGroupBox>
 #include <QLabel>
-#include <QStyleOptionGroupBox>
-#include <QStylePainter>
 
 #include "dialog.h"
 #include "dialog_units.h"
+#include "group_frame.h"
 #include "render.h"
 
 namespace sysid::gui {
@@ -29,22 +27,6 @@ void QuietRuntimeDirNote(QtMsgType type, const QMessageLogContext& context, cons
   }
   if (previous_handler != nullptr) previous_handler(type, context, text);
 }
-
-// A group box that paints its title where the style puts it, and not its
-// frame: the picture shows the caption of the panes' group, not the box.
-class GroupBoxTitle : public QGroupBox {
- public:
-  using QGroupBox::QGroupBox;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QStylePainter painter(this);
-    QStyleOptionGroupBox option;
-    initStyleOption(&option);
-    option.subControls &= ~QStyle::SC_GroupBoxFrame;
-    painter.drawComplexControl(QStyle::CC_GroupBox, option);
-  }
-};
 
 // The chart control `id` of the template; a BindingError when there is none.
 const ControlTemplate& ChartControl(const DialogTemplate& dialog_template, int id) {
@@ -108,11 +90,12 @@ QImage ResultPictureImage(const DialogTemplate& dialog_template, const ResultAre
   const DialogBaseUnits base = BaseUnitsOf(font);
   Placement placement(base);
   // The captions first: a group box lies beneath the controls it frames.
+  // Each is drawn as the dialog draws it.
   for (const ControlTemplate& control : dialog_template.controls) {
     if ((control.flags & kResultCaption) == 0) continue;
     const QString text = QString::fromUtf8(control.text);
     if (control.kind == ControlKind::kGroupBox) {
-      placement.Add(std::make_unique<GroupBoxTitle>(text), control.units).setFont(font);
+      placement.Add(std::make_unique<GroupFrame>(text), control.units).setFont(font);
     } else {
       // As the dialog shows a label: from its top-left corner.
       auto label = std::make_unique<QLabel>(text);
