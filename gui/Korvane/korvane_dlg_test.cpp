@@ -153,10 +153,11 @@ TEST_F(KorvaneDlgTest, RunRefusesLengthsAndStartsItCannotUse) {
   } cases[] = {
       {"1023", "1", "数据长度的值必须小于M序列长度，请输入一个小于1023的数值!", kLengthEditId},
       {"1022", "1", nullptr, 0},
-      // No regression rows, or a start before the sequence: refused, not
-      // read outside the records.
-      {"10", "1", "数据长度必须大于10", kLengthEditId},
-      {"600", "-1", "起始位置不能为负", kStartEditId},
+      // No regression rows, or a record that does not lie inside the
+      // sequence: refused, not read outside it.
+      {"10", "1", "the white-noise length N must be 11 to 1022, not 10", kLengthEditId},
+      {"600", "-1", "the start position p must be 0 to 423, not -1", kStartEditId},
+      {"600", "424", "the start position p must be 0 to 423, not 424", kStartEditId},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
@@ -192,16 +193,21 @@ TEST_F(KorvaneDlgTest, FTestEntryRunsTheFTest) {
   EXPECT_EQ(Graph(kCurveChartId).count(), 10);  // the losses of orders 1 .. 10
 }
 
-TEST_F(KorvaneDlgTest, AWordStopsTheTransferAndTheRunGoesOnWithTheFieldsAsTheyStand) {
+TEST_F(KorvaneDlgTest, AWordStopsTheTransferAndTheRun) {
   Edit(kLengthEditId).setText("500");
   Edit(kMeanEditId).setText("null");
   Edit(kVarianceEditId).setText("0.5");
+  modals_.clear();
   Run();
-  EXPECT_THAT(modals_.texts(), ElementsAre(gui::kNotANumberMessage));
+  EXPECT_THAT(modals_.texts(), ElementsAre(gui::NotANumberText(false, "the white-noise mean")));
+  EXPECT_EQ(dialog_.focusWidget(), &Edit(kMeanEditId));
   // N came before the mean and is read; the variance after it keeps 0.1.
   EXPECT_EQ(dialog_.fields().length, 500);
   EXPECT_EQ(dialog_.fields().variance, 0.1);
-  EXPECT_EQ(ReadFile(dir_ / kWhiteNoiseFileName), FormatWhiteNoise(WhiteNoiseValues(500, 0.0, 0.1)));
+  // The run stopped there: nothing was generated with the stale values.
+  EXPECT_FALSE(std::filesystem::exists(dir_ / kWhiteNoiseFileName));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / kMSequenceFileName));
+  EXPECT_EQ(dialog_.curve(), nullptr);
 }
 
 TEST_F(KorvaneDlgTest, RunShowsWhatTheWindowlessRunPrints) {

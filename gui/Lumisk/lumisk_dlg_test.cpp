@@ -144,7 +144,7 @@ TEST_F(LumiskDlgTest, ASingularFitShowsItsResultsAndSaysTheyMeanNothing) {
   Edit(kVarianceEditId).setText("0");
   GenerateAndRun();
   ASSERT_EQ(modals_.texts().size(), 1u);
-  EXPECT_THAT(modals_.texts()[0], StartsWith("警告："));
+  EXPECT_THAT(modals_.texts()[0], StartsWith("warning: "));
   EXPECT_EQ(Graph(kOutputChartId).data(), dialog_->run_table());
   EXPECT_EQ(Graph(kEstimatesPaneId).mode(), gui::StaticGraph::kTextMode);
 }

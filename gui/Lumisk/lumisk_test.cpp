@@ -73,9 +73,10 @@ TEST_F(LumiskRunTest, LengthCheckAndFieldsWithoutRegressionRows) {
       {600, 424, 1023, kLengthCheckMessage},
       {600, 0, 599, kLengthCheckMessage},
       {11, 0, 1023, nullptr},  // a single regression row
-      {10, 103, 1023, "N=10: 白噪声长度必须大于 10"},
-      {-5, 103, 1023, "N=-5: "},
-      {600, -1, 1023, "p=-1: M序列位置不能为负"},
+      {10, 103, 1023, "the white-noise length N must be 11 to 8191, not 10"},
+      {-5, 103, 1023, "the white-noise length N must be 11 to 8191, not -5"},
+      {600, -1, 1023, "the start position p must not be negative, not -1"},
+      {600, INT_MAX, 1023, kLengthCheckMessage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "N=" << c.length << " p=" << c.start);
