@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 
+#include "signal_field_edits.h"
 #include "signal_fields.h"
 #include "signal_generators.h"
 
@@ -46,18 +47,9 @@ constexpr gui::ControlTemplate kControls[] = {
     {kNoId, ControlKind::kLabel, "阶次辨识方法", {17, 87, 52, 8}},
 };
 
-// The edit of a field that a run refuses.
-int EditOf(SignalField field) {
-  switch (field) {
-    case SignalField::kMean: return kMeanEditId;
-    case SignalField::kVariance: return kVarianceEditId;
-    case SignalField::kLength: return kLengthEditId;
-    case SignalField::kRegisterLength: return kRegisterEditId;
-    case SignalField::kStart: return kStartEditId;
-    case SignalField::kNone: break;
-  }
-  return kNoId;
-}
+// The edits of the fields, for the cursor after a refusal.
+constexpr gui::SignalFieldEdits kFieldEdits{kMeanEditId, kVarianceEditId, kLengthEditId,
+                                            kRegisterEditId, kStartEditId};
 
 // The template gives no size of its own: the dialog ends seven units past
 // the rightmost and the lowest control.
@@ -150,7 +142,7 @@ void KorvaneDlg::OnRun() {
   if (!UpdateData(true)) return;
   const KorvaneRunOutcome outcome = KorvaneRun(dir_, fields_, messages_);
   if (outcome.refused_field != SignalField::kNone) {
-    FocusEdit(EditOf(outcome.refused_field));
+    FocusEdit(kFieldEdits.Of(outcome.refused_field));
     return;
   }
   // A run that ended early leaves the panes and the chart as they were.

@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "typed_number.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -255,19 +254,9 @@ TEST_F(KorvaneDlgTest, EveryNumericFieldTakesAnyTextWithoutHarm) {
       EXPECT_LT(took, std::chrono::seconds(3));
 
       const std::vector<std::string> shown = modals_.texts();
-      const QString typed = QString::fromUtf8(text);
-      const bool number = field.whole_number ? gui::TypedInteger(typed).has_value()
-                                             : gui::TypedReal(typed).has_value();
-      if (!number) {
-        EXPECT_THAT(shown, ElementsAre(StartsWith(field.whole_number ? gui::kNotAnIntegerMessage
-                                                                     : gui::kNotANumberMessage)));
-        EXPECT_EQ(dialog.focusWidget(), &edit);
-      }
-      if (std::any_of(shown.begin(), shown.end(), refuses)) {
-        EXPECT_EQ(shown.size(), 1u);
-        EXPECT_EQ(gui::testing::ContentsOf(dir.path()), before);
+      if (gui::testing::ExpectAnswerToTyped(shown, text, field.whole_number, dialog, edit, refuses,
+                                            dir.path(), before)) {
         EXPECT_EQ(dialog.curve(), nullptr);
-        EXPECT_NE(qobject_cast<QLineEdit*>(dialog.focusWidget()), nullptr);
       } else {
         // The run went ahead; a singular matrix is the one thing it may say.
         for (const std::string& message : shown) EXPECT_THAT(message, ::testing::HasSubstr("singular"));

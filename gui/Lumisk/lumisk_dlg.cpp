@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include "signal_field_edits.h"
 #include "signal_fields.h"
 #include "signal_generators.h"
 
@@ -46,18 +47,9 @@ constexpr gui::ControlTemplate kControls[] = {
     {kOutputChartId, ControlKind::kChart, "", {7, 146, 430, 162}, gui::kSunkenFrame},
 };
 
-// The edit of a field that a button refuses.
-int EditOf(SignalField field) {
-  switch (field) {
-    case SignalField::kMean: return kMeanEditId;
-    case SignalField::kVariance: return kVarianceEditId;
-    case SignalField::kLength: return kLengthEditId;
-    case SignalField::kRegisterLength: return kRegisterEditId;
-    case SignalField::kStart: return kStartEditId;
-    case SignalField::kNone: break;
-  }
-  return kNoId;
-}
+// The edits of the fields, for the cursor after a refusal.
+constexpr gui::SignalFieldEdits kFieldEdits{kMeanEditId, kVarianceEditId, kLengthEditId,
+                                            kRegisterEditId, kStartEditId};
 
 constexpr gui::DialogTemplate kTemplate{"一次完成增广最小二乘法——模型阶次递推——AIC准则",
                                         {444, 315},
@@ -115,7 +107,7 @@ void LumiskDlg::OnMSequence() {
 }
 
 void LumiskDlg::FocusRefused(SignalField field) {
-  if (field != SignalField::kNone) FocusEdit(EditOf(field));
+  if (field != SignalField::kNone) FocusEdit(kFieldEdits.Of(field));
 }
 
 void LumiskDlg::OnRun() {

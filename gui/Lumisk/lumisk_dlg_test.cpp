@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include "lumisk_cli.h"
-#include "typed_number.h"
 #include "testing/field_fuzz.h"
 #include "testing/folder_contents.h"
 #include "testing/modal_recorder.h"
@@ -220,17 +219,8 @@ TEST_F(LumiskDlgTest, EveryNumericFieldTakesAnyTextWithoutHarm) {
         EXPECT_LT(took, std::chrono::seconds(3));
 
         const std::vector<std::string> shown = modals_.texts();
-        const QString typed = QString::fromUtf8(text);
-        const bool number = field.whole_number ? gui::TypedInteger(typed).has_value()
-                                               : gui::TypedReal(typed).has_value();
-        if (!number) {
-          EXPECT_THAT(shown, ElementsAre(StartsWith(field.whole_number ? gui::kNotAnIntegerMessage
-                                                                       : gui::kNotANumberMessage)));
-          EXPECT_EQ(dialog.focusWidget(), &edit);
-        }
-        if (std::any_of(shown.begin(), shown.end(), refuses)) {
-          EXPECT_EQ(shown.size(), 1u);
-          EXPECT_EQ(gui::testing::ContentsOf(dir.path()), before);
+        if (gui::testing::ExpectAnswerToTyped(shown, text, field.whole_number, dialog, edit,
+                                              refuses, dir.path(), before)) {
           EXPECT_EQ(dialog.run_table(), nullptr);
         } else {
           // The press went ahead; a singular matrix is the one thing a run may say.

@@ -2,9 +2,16 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
+#include <QLineEdit>
+#include <QString>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "dialog.h"
+#include "typed_number.h"
 
 namespace sysid::gui::testing {
 
@@ -27,6 +34,25 @@ bool IsFieldRefusal(const std::string& message) {
   return message.starts_with(kNotAnIntegerMessage) || message.starts_with(kNotANumberMessage) ||
          message.find(" must be ") != std::string::npos ||
          message.find(" must not be negative") != std::string::npos;
+}
+
+bool ExpectAnswerToTyped(const std::vector<std::string>& shown, const char* typed,
+                         bool whole_number, const QWidget& dialog, const QWidget& edit,
+                         const std::function<bool(const std::string&)>& refuses,
+                         const std::filesystem::path& dir, const FolderContents& before) {
+  const QString text = QString::fromUtf8(typed);
+  const bool number =
+      whole_number ? TypedInteger(text).has_value() : TypedReal(text).has_value();
+  if (!number) {
+    EXPECT_THAT(shown, ::testing::ElementsAre(::testing::StartsWith(
+                           whole_number ? kNotAnIntegerMessage : kNotANumberMessage)));
+    EXPECT_EQ(dialog.focusWidget(), &edit);
+  }
+  if (std::none_of(shown.begin(), shown.end(), refuses)) return false;
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(ContentsOf(dir), before);
+  EXPECT_NE(qobject_cast<QLineEdit*>(dialog.focusWidget()), nullptr);
+  return true;
 }
 
 FuzzFigures::~FuzzFigures() {

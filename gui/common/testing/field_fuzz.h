@@ -8,8 +8,15 @@
 #define SYSID_GUI_COMMON_TESTING_FIELD_FUZZ_H_
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "testing/folder_contents.h"
+
+class QWidget;
 
 namespace sysid::gui::testing {
 
@@ -19,6 +26,17 @@ namespace sysid::gui::testing {
 // Whether a message refuses a field: the data exchange's message for a field
 // that holds no number, or one that gives a field's range.
 [[nodiscard]] bool IsFieldRefusal(const std::string& message);
+
+// Checks what a press answered, in `shown`, after `typed` went into the edit
+// `edit` of a field of whole numbers (or of any numbers): a text that is not
+// a number by the data exchange's rule is named by its message alone, with
+// the cursor in the edit; a refusal (`refuses` tells its messages) is the one
+// message, leaves the folder `dir` as `before` held it and the cursor in an
+// edit of `dialog`. Returns whether the press was refused.
+bool ExpectAnswerToTyped(const std::vector<std::string>& shown, const char* typed,
+                         bool whole_number, const QWidget& dialog, const QWidget& edit,
+                         const std::function<bool(const std::string&)>& refuses,
+                         const std::filesystem::path& dir, const FolderContents& before);
 
 // The figures of a fuzz run, printed when it ends.
 class FuzzFigures {
