@@ -1,6 +1,7 @@
 #include "signal_generators.h"
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 #include <set>
 #include <string>
@@ -168,6 +169,15 @@ TEST(Generators, RepeatedCallsWriteIdenticalFiles) {
   GenerateMSequence(b / "m.txt", 13, sink);
   EXPECT_EQ(ReadFile(a / "w.txt"), ReadFile(b / "w.txt"));
   EXPECT_EQ(ReadFile(a / "m.txt"), ReadFile(b / "m.txt"));
+}
+
+// Mlen = 2^n - 1, and INT_MAX for a register whose length does not fit in int.
+TEST(MSequenceLength, TwoToTheNMinusOneWhereASequenceExists) {
+  EXPECT_EQ(MSequenceLength(1), 1);
+  EXPECT_EQ(MSequenceLength(10), 1023);
+  EXPECT_EQ(MSequenceLength(13), 8191);
+  // No feedback rule, no sequence: the length is 0, never a false one.
+  for (int n : {0, -1, 14, 30, 31, 40, INT_MIN, INT_MAX}) EXPECT_EQ(MSequenceLength(n), 0) << n;
 }
 
 }  // namespace
