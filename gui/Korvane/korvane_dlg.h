@@ -28,7 +28,7 @@
 
 #include "dialog.h"
 #include "korvane.h"
-#include "korvane_controls.h"
+#include "korvane_template.h"
 #include "modal.h"
 #include "static_graph.h"
 #include "up_down.h"
