@@ -49,11 +49,11 @@ constexpr const char* kHelpAfter =
     "times 50000 (pureaic), truncated toward zero. When a matrix was singular the\n"
     "run completes, says so on standard error, and the JSON carries \"warning\".\n"
     "\n"
-    "Every message is one line on standard error. A refused run (N not below\n"
-    "2^n - 1, N of 10 or less, a negative p, n outside 1 to 13, a flag's value\n"
-    "that is not a number of its kind) writes nothing; it and a run that ends\n"
-    "without results (a signal file cannot be read, a summary file cannot be\n"
-    "written) exit with status 1, with --json also printing {\"message\": text}.\n"
+    "Every message is one line on standard error. A refused run (a field outside\n"
+    "its range, a flag's value that is not a number of its kind) writes nothing;\n"
+    "it and a run that ends without results (a signal file cannot be written or\n"
+    "read, a summary file cannot be written) exit with status 1, with --json\n"
+    "also printing {\"message\": text}.\n"
     "An unknown flag, a flag without its value, or flags without --run exit with\n"
     "status 2. Messages and files are in the encoding setting (SYSID_ENCODING:\n"
     "GBK by default, or UTF-8); the JSON is always UTF-8.\n";
@@ -120,11 +120,11 @@ const gui::WindowlessProgram& KorvaneWindowless() {
          "the method: aic (AIC阶次递推, the default), ftest (F检验) or\npureaic (纯AIC法递推)",
          {"aic", "ftest", "pureaic"}}};
     for (gui::WindowlessFlag& flag : gui::SignalFieldFlags(
-             {"white-noise length N, also the data length (default 600);\n"
-              "above 10 and below Mlen = 2^n - 1",
-              "M-sequence start position p (default 63): the values that\n"
-              "aic and pureaic skip; not negative",
-              "M-sequence register length n, 1 to 13 (default 10)"})) {
+             {"white-noise length N, also the data length (default 600),\n"
+              "11 to Mlen - 1, Mlen = 2^n - 1",
+              "M-sequence start position p (default 63), 0 to Mlen - N: the\n"
+              "values that aic and pureaic skip",
+              "M-sequence register length n (default 10), 1 to 13"})) {
       flags.push_back(std::move(flag));
     }
     flags.insert(flags.end(), {

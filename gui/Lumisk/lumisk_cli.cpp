@@ -124,11 +124,6 @@ int RunActions(const gui::WindowlessCommandLine& command_line, const std::filesy
   command_line.Read(gui::kPngFlag, &png);
   // Mlen follows --register here, for --run too: the windowless run has no
   // field that keeps the M-sequence length of an earlier "生成M序列".
-  if (fields.register_length < kMinRegisterLength || fields.register_length > kMaxRegisterLength) {
-    throw gui::WindowlessValueError(
-        StrFormat("--register (n, the M-sequence register length) takes %d to %d, not %d",
-                  kMinRegisterLength, kMaxRegisterLength, fields.register_length));
-  }
   fields.mseq_length = MSequenceLength(fields.register_length);
   const bool json = command_line.Has(gui::kJsonFlag);
 
@@ -168,9 +163,9 @@ const gui::WindowlessProgram& LumiskWindowless() {
          "the plant: 1 \"模型一\", second order (the default);\n2 \"模型二\", fifth order",
          {"1", "2"}}};
     for (gui::WindowlessFlag& flag : gui::SignalFieldFlags(
-             {"record length N, also the white-noise length (default 600);\na run needs N > 10",
-              "start position p in the M-sequence (default 103), not negative",
-              "M-sequence register length n, 1 to 13 (default 10); Mlen\n"
+             {"record length N, also the white-noise length (default 600),\n11 to 8191",
+              "start position p in the M-sequence (default 103), 0 to\nMlen - N",
+              "M-sequence register length n (default 10), 1 to 13; Mlen\n"
               "follows as 2^n - 1 (1023)"})) {
       flags.push_back(std::move(flag));
     }

@@ -176,8 +176,7 @@ TEST_F(LumiskCliTest, CommandLineErrors) {
       {{"--noise", "--length", "99999999999"}, 1,
        "lumisk: --length takes a whole number from -2147483648 to 2147483647, not \"99999999999\""},
       {{"--run", "--variance", "nan"}, 1, "lumisk: --variance takes a finite number, not \"nan\""},
-      {{"--mseq", "--register", "14"}, 1,
-       "lumisk: --register (n, the M-sequence register length) takes 1 to 13, not 14"},
+      {{"--mseq", "--register", "14"}, 1, "the register length n must be 1 to 13, not 14"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include "dialog_application.h"
+#include "signal_fields.h"
 #include "text.h"
 
 namespace sysid::gui {
@@ -82,8 +83,10 @@ std::vector<WindowlessFlag> SignalFieldFlags(const SignalFieldHelp& help) {
   return {{kLengthFlag, FlagValue::kWholeNumber, "N", help.length},
           {kStartFlag, FlagValue::kWholeNumber, "p", help.start},
           {kRegisterFlag, FlagValue::kWholeNumber, "n", help.register_length},
-          {kMeanFlag, FlagValue::kNumber, "m", help.mean},
-          {kVarianceFlag, FlagValue::kNumber, "v", help.variance}};
+          {kMeanFlag, FlagValue::kNumber, "m",
+           StrFormat("white-noise mean (default 0), %.0f to %.0f", -kMaxNoiseMean, kMaxNoiseMean)},
+          {kVarianceFlag, FlagValue::kNumber, "v",
+           StrFormat("white-noise variance (default 0.1), 0 to %.0f", kMaxNoiseVariance)}};
 }
 
 struct WindowlessCommandLine::Parser {

@@ -74,17 +74,17 @@ inline constexpr const char* kVarianceFlag = "variance";
 inline constexpr const char* kJsonFlag = "json";
 inline constexpr const char* kPngFlag = "png";
 
-// What the help says of the dialogs' signal fields, in each program's words.
+// What the help says of the dialogs' signal fields that differ between the
+// programs, in each program's words.
 struct SignalFieldHelp {
-  std::string length;    // N, the white-noise length
-  std::string start;     // p, the M-sequence start position
+  std::string length;           // N, the white-noise length
+  std::string start;            // p, the M-sequence start position
   std::string register_length;  // n, the M-sequence register length
-  std::string mean = "white-noise mean (default 0)";
-  std::string variance = "white-noise variance (default 0.1)";
 };
 
 // The signal fields as flags, alike in both programs: --length N, --start p,
-// --register n (whole numbers), --mean m, --variance v (numbers).
+// --register n (whole numbers), --mean m, --variance v (numbers, the same
+// defaults and ranges in both).
 [[nodiscard]] std::vector<WindowlessFlag> SignalFieldFlags(const SignalFieldHelp& help);
 
 // A command line that cannot run as it stands: exit status 2.

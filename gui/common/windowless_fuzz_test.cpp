@@ -205,44 +205,39 @@ std::optional<double> Number(const std::string& text) {
   return value;
 }
 
-const std::set<int> kDone{0}, kRefused{1}, kEither{0, 1}, kUsage{2};
+const std::set<int> kDone{0}, kRefused{1}, kUsage{2};
 
-// The contract for a value of the flag's kind, by the fields' ranges with
-// the other fields at their defaults: N = 600, p = 63 (korvane) or 103
-// (lumisk), n = 10 (Mlen = 1023), mean 0, variance 0.1. A value that the
-// contract leaves to the range checks of the runs (a very large start
-// position, an extreme mean) may be taken or refused.
+// The contract for a value of the flag's kind: the fields' ranges (README,
+// "A field outside its range"), with the other fields at their defaults,
+// N = 600, p = 63 (korvane) or 103 (lumisk), n = 10 (Mlen = 1023), mean 0,
+// variance 0.1. A field that is not an input of the action does not refuse it.
 std::set<int> RangeContract(Program program, const std::string& action, const std::string& flag,
                             const std::string& value) {
   const bool korvane = program == Program::kKorvane;
+  const bool noise = action == "noise" || korvane;  // korvane's run writes the noise too
+  const bool mseq = action == "mseq" || korvane;
   const bool run = action == kRunFlag;
+  const auto in = [](double v, double low, double high) {
+    return v >= low && v <= high ? kDone : kRefused;
+  };
   if (flag == kLengthFlag) {
-    const long long n = *WholeNumber(value);
-    if (action == "mseq") return kEither;  // the length is not an input of "生成M序列"
-    if (run) return n > 10 && n < (korvane ? 1023 : 1023 - 103 + 1) ? kDone : kRefused;
-    return n > 0 && n <= 100000 ? kEither : kRefused;  // "生成白噪声"
+    const int n = *WholeNumber(value);
+    if (korvane) return in(n, 11, 1023 - 1);
+    if (noise) return in(n, 11, 8191);
+    return run ? in(n, 11, 600) : kDone;  // the folder's WhiteNoise2.txt holds 600 values
   }
   if (flag == kStartFlag) {
-    const long long p = *WholeNumber(value);
-    if (!run) return kEither;
-    if (p < 0) return kRefused;
-    if (p <= 1023 - 600) return kDone;
-    return korvane ? kEither : kRefused;
+    const int p = *WholeNumber(value);
+    return run ? in(p, 0, 1023 - 600) : kDone;
   }
   if (flag == kRegisterFlag) {
-    const long long n = *WholeNumber(value);
-    if (n < 1 || n > 13) return kRefused;
-    if (action == "mseq") return kDone;
-    if (action == "noise") return kEither;
-    return n >= 10 ? kDone : kRefused;  // 2^n - 1 must exceed N = 600 (+ p for lumisk)
+    const int n = *WholeNumber(value);
+    if (n < 1 || n > 13) return mseq || run ? kRefused : kDone;
+    // A run needs 2^n - 1 above N = 600 (and p + N for lumisk).
+    return run && n < 10 ? kRefused : kDone;
   }
-  if (flag == kMeanFlag || flag == kVarianceFlag) {
-    const double v = *Number(value);
-    const bool ordinary = std::fabs(v) <= 1e6 && !(flag == kVarianceFlag && v < 0);
-    if (!korvane && action != "noise") return ordinary ? kDone : kEither;  // not its input
-    if (flag == kVarianceFlag && v < 0) return kRefused;
-    return std::fabs(v) <= 1e6 ? kDone : kEither;
-  }
+  if (flag == kMeanFlag) return noise ? in(*Number(value), -1e6, 1e6) : kDone;
+  if (flag == kVarianceFlag) return noise ? in(*Number(value), 0, 1e6) : kDone;
   return kDone;  // --method, --model: a word among the choices
 }
 
@@ -348,27 +343,6 @@ std::vector<Case> AllCases() {
   return cases;
 }
 
-// The cases that stand for range checks the runs do not make yet, with the
-// check each waits for. They are skipped, not run: a missing check can make a
-// case allocate without bound. Remove a line when its check is in place.
-const std::map<std::string, std::string>& AwaitedRangeChecks() {
-  static const std::map<std::string, std::string> awaited{
-      {"korvane_run_variance_m1e308", "korvane's white-noise variance, not negative"},
-      {"korvane_run_variance_m2147483648", "korvane's white-noise variance, not negative"},
-      {"korvane_run_variance_m1", "korvane's white-noise variance, not negative"},
-      {"korvane_run_variance_m0p5", "korvane's white-noise variance, not negative"},
-      {"lumisk_noise_variance_m1e308", "lumisk's white-noise variance, not negative"},
-      {"lumisk_noise_variance_m2147483648", "lumisk's white-noise variance, not negative"},
-      {"lumisk_noise_variance_m1", "lumisk's white-noise variance, not negative"},
-      {"lumisk_noise_variance_m0p5", "lumisk's white-noise variance, not negative"},
-      {"lumisk_noise_length_2147483647", "lumisk's white-noise length N (generating N values)"},
-      {"lumisk_noise_length_m2147483648", "lumisk's white-noise length N, at least 1"},
-      {"lumisk_noise_length_m1", "lumisk's white-noise length N, at least 1"},
-      {"lumisk_noise_length_0", "lumisk's white-noise length N, at least 1"},
-  };
-  return awaited;
-}
-
 // Every file of `dir`, by name, with its bytes.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir) {
   std::map<std::string, std::string> files;
@@ -431,10 +405,6 @@ std::unique_ptr<TempDir> WindowlessFuzz::signals_;
 
 TEST_P(WindowlessFuzz, EndsInTimeWithItsStatusAndOneLineAndWritesNothingWhenRefused) {
   const Case& c = GetParam();
-  const auto awaited = AwaitedRangeChecks().find(c.name);
-  if (awaited != AwaitedRangeChecks().end()) {
-    GTEST_SKIP() << "waits for the range check of " << awaited->second;
-  }
   ++figures.cases;
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "with --json" : "text");
