@@ -6,6 +6,7 @@
 
 #include "korvane.h"
 #include "korvane_png.h"
+#include "text.h"
 
 namespace sysid::korvane {
 namespace {
@@ -26,14 +27,14 @@ constexpr const char* kHelpBefore =
     "  aic      AIC阶次递推: least squares raised one order at a time while AIC\n"
     "           decreases; the input starts at M-sequence value p + 1;\n"
     "           writes u_aic.txt, e_aic.txt, z_aic.txt and sita_aic.txt\n"
-    "  ftest    F检验: orders 1 to 10, the highest whose F statistic exceeds 3;\n"
+    "  ftest    F检验: orders 1 to 10, the highest whose F statistic exceeds %g;\n"
     "           the input starts at the first M-sequence value (p is not used);\n"
     "           writes u_f.txt, e_f.txt, z_f.txt, t_f.txt and sita_f.txt\n"
     "  pureaic  纯AIC法递推: every pair of orders (na, nb) up to 5, the pair of\n"
     "           least AIC; the input starts at M-sequence value p + 1;\n"
     "           writes aic.txt, u.txt, e.txt, z.txt, aic1.txt and sita.txt\n"
-    "Defaults are the dialog's: --method aic --length 600 --start 63 --register 10\n"
-    "--mean 0 --variance 0.1.\n"
+    "Defaults are the dialog's: --method aic --length %d --start %d --register %d\n"
+    "--mean %g --variance %g.\n"
     "Without arguments the program opens its dialog.\n";
 
 constexpr const char* kHelpAfter =
@@ -55,8 +56,9 @@ constexpr const char* kHelpAfter =
     "read, a summary file cannot be written) exit with status 1, with --json\n"
     "also printing {\"message\": text}.\n"
     "An unknown flag, a flag without its value, or flags without --run exit with\n"
-    "status 2. Messages and files are in the encoding setting (SYSID_ENCODING:\n"
-    "GBK by default, or UTF-8); the JSON is always UTF-8.\n";
+    "status 2.\n"
+    "\n"
+    "Messages, panes and files are in the suite's encoding, the JSON in UTF-8.\n";
 
 constexpr const char* kMethodFlag = "method";
 
@@ -119,12 +121,18 @@ const gui::WindowlessProgram& KorvaneWindowless() {
         {kMethodFlag, FlagValue::kChoice, "M",
          "the method: aic (AIC阶次递推, the default), ftest (F检验) or\npureaic (纯AIC法递推)",
          {"aic", "ftest", "pureaic"}}};
+    const KorvaneFields defaults;
     for (gui::WindowlessFlag& flag : gui::SignalFieldFlags(
-             {"white-noise length N, also the data length (default 600),\n"
-              "11 to Mlen - 1, Mlen = 2^n - 1",
-              "M-sequence start position p (default 63), 0 to Mlen - N: the\n"
-              "values that aic and pureaic skip",
-              "M-sequence register length n (default 10), 1 to 13"})) {
+             {StrFormat("white-noise length N, also the data length (default %d),\n"
+                        "%d to Mlen - 1 (%d at most), Mlen = 2^n - 1",
+                        defaults.length, kMinDataLength, kMaxDataLength),
+              StrFormat("M-sequence start position p (default %d), 0 to Mlen - N: the\n"
+                        "values that aic and pureaic skip",
+                        defaults.start),
+              StrFormat("M-sequence register length n (default %d), %d to %d, with\n"
+                        "Mlen = 2^n - 1 above N (so %d at least)",
+                        defaults.register_length, kMinRegisterLength, kMaxRegisterLength,
+                        kMinUsableRegisterLength)})) {
       flags.push_back(std::move(flag));
     }
     flags.insert(flags.end(), {
@@ -132,7 +140,11 @@ const gui::WindowlessProgram& KorvaneWindowless() {
         {gui::kPngFlag, FlagValue::kFileName, "FILE",
          "draw the three panes and the curve chart into the PNG file\n"
          "FILE, at the sizes the dialog gives them"}});
-    return gui::WindowlessProgram{"korvane", kHelpBefore, std::move(flags), kHelpAfter};
+    return gui::WindowlessProgram{
+        "korvane",
+        StrFormat(kHelpBefore, kFTestThreshold, defaults.length, defaults.start,
+                  defaults.register_length, defaults.mean, defaults.variance),
+        std::move(flags), std::string(kHelpAfter) + kEncodingHelp};
   }();
   return program;
 }

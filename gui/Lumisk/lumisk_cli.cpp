@@ -52,12 +52,13 @@ constexpr const char* kHelpAfter =
     "matrix makes the estimates meaningless; a message shown instead of results\n"
     "also prints {\"message\": text}.\n"
     "\n"
-    "Every message and warning is one line on standard error. Text is in the\n"
-    "encoding setting (SYSID_ENCODING: GBK by default, or UTF-8); JSON is always\n"
-    "UTF-8. Exit status: 0 done (a warning included); 1 a message was shown, a\n"
-    "flag's value is not a number of its kind or outside its range (nothing is\n"
-    "written), or a file could not be read or created (the actions after it do\n"
-    "not run); 2 an unknown flag, a flag without its value, or no action.\n";
+    "Every message and warning is one line on standard error. Exit status: 0 done\n"
+    "(a warning included); 1 a message was shown, a flag's value is not a number\n"
+    "of its kind or outside its range (nothing is written), or a file could not\n"
+    "be read or created (the actions after it do not run); 2 an unknown flag, a\n"
+    "flag without its value, or no action.\n"
+    "\n"
+    "Messages, panes and files are in the suite's encoding, the JSON in UTF-8.\n";
 
 
 gui::WindowlessResult ResultOf(const EstimationResult& result) {
@@ -162,11 +163,17 @@ const gui::WindowlessProgram& LumiskWindowless() {
         {kModelFlag, FlagValue::kChoice, "1|2",
          "the plant: 1 \"模型一\", second order (the default);\n2 \"模型二\", fifth order",
          {"1", "2"}}};
+    const LumiskFields defaults;
     for (gui::WindowlessFlag& flag : gui::SignalFieldFlags(
-             {"record length N, also the white-noise length (default 600),\n11 to 8191",
-              "start position p in the M-sequence (default 103), 0 to\nMlen - N",
-              "M-sequence register length n (default 10), 1 to 13; Mlen\n"
-              "follows as 2^n - 1 (1023)"})) {
+             {StrFormat("record length N, also the white-noise length (default %d),\n"
+                        "%d to %d",
+                        defaults.length, kMinLength, kMaxLength),
+              StrFormat("start position p in the M-sequence (default %d), 0 to\nMlen - N",
+                        defaults.start),
+              StrFormat("M-sequence register length n (default %d), %d to %d; Mlen\n"
+                        "follows as 2^n - 1 (%d)",
+                        defaults.register_length, kMinRegisterLength, kMaxRegisterLength,
+                        MSequenceLength(defaults.register_length))})) {
       flags.push_back(std::move(flag));
     }
     flags.insert(flags.end(), {
@@ -174,7 +181,8 @@ const gui::WindowlessProgram& LumiskWindowless() {
         {gui::kPngFlag, FlagValue::kFileName, "FILE",
          "draw the panes and the output chart of the run into the PNG\n"
          "file FILE, as the dialog shows them (needs --run)"}});
-    return gui::WindowlessProgram{"lumisk", kHelpBefore, std::move(flags), kHelpAfter};
+    return gui::WindowlessProgram{"lumisk", kHelpBefore, std::move(flags),
+                                  std::string(kHelpAfter) + kEncodingHelp};
   }();
   return program;
 }

@@ -42,7 +42,7 @@ constexpr const char* kHelp =
     "      states a line, every number written exactly (\"%.17g\").\n"
     "\n"
     "FILE is created or replaced; a Chinese name such as M序列.txt is created in\n"
-    "the encoding setting (SYSID_ENCODING: GBK by default, or UTF-8).\n"
+    "the suite's encoding (below).\n"
     "\n"
     "Exit status: 0 written; 1 a value that is not a number or lies outside its\n"
     "range (one line on standard error names the option; FILE is not touched),\n"
@@ -201,7 +201,7 @@ const std::map<std::string, Command, std::less<>>& Commands() {
 int RunTestSignal(const std::vector<std::string>& args, const std::filesystem::path& dir,
                   std::ostream& out, std::ostream& err) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    out << ToOutputText(kHelp);
+    out << ToOutputText(std::string(kHelp) + "\n" + kEncodingHelp);
     return args.empty() ? 2 : 0;
   }
   try {
