@@ -35,11 +35,33 @@ QString Utf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// `text` with its control characters written as escapes ("\\n", "\\x1b"), so
+// that a value quoted in a message keeps the message on one line.
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      escaped += "\\n";
+    } else if (c == '\r') {
+      escaped += "\\r";
+    } else if (c == '\t') {
+      escaped += "\\t";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      escaped += StrFormat("\\x%02x", byte);
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
 // `value` quoted for a message, shortened when it is long.
 std::string Quoted(const std::string& value) {
   constexpr std::size_t kShown = 40;
-  if (value.size() <= kShown) return "\"" + value + "\"";
-  return "\"" + value.substr(0, kShown) + "...\" (" + std::to_string(value.size()) + " characters)";
+  if (value.size() <= kShown) return "\"" + Escaped(value) + "\"";
+  return "\"" + Escaped(value.substr(0, kShown)) + "...\" (" + std::to_string(value.size()) +
+         " characters)";
 }
 
 // The text in the encoding setting, or as it is when the setting itself is
@@ -301,9 +323,21 @@ int RunWindowless(const WindowlessProgram& program, const std::vector<std::strin
                   std::ostream& out, std::ostream& err, const WindowlessBody& body) {
   const WindowlessCommandLine command_line(program, args);
   const auto usage = [&](const std::string& problem) {
-    err << program.name << ": " << OutputOrRaw(problem) << " (see " << program.name << " --help)\n"
+    err << program.name << ": " << OutputOrRaw(MessageLine(problem)) << " (see " << program.name
+        << " --help)\n"
         << std::flush;
     return 2;
+  };
+  // A run refused before it started prints its message as JSON too, as a
+  // run that shows a message does.
+  const bool json = std::any_of(program.flags.begin(), program.flags.end(),
+                                [](const WindowlessFlag& flag) { return flag.name == kJsonFlag; }) &&
+                    command_line.Has(kJsonFlag);
+  const auto print_refusal = [&](const std::string& message) {
+    if (!json) return;
+    WindowlessResult refused;
+    refused.message = MessageLine(message);
+    PrintWindowlessResult(out, refused, true);
   };
   if (command_line.help()) {
     out << OutputOrRaw(WindowlessHelp(program)) << std::flush;
@@ -318,9 +352,11 @@ int RunWindowless(const WindowlessProgram& program, const std::vector<std::strin
       return usage(e.what());
     }
   } catch (const WindowlessValueError& e) {
-    err << program.name << ": " << OutputOrRaw(e.what()) << '\n' << std::flush;
+    err << program.name << ": " << OutputOrRaw(MessageLine(e.what())) << '\n' << std::flush;
+    print_refusal(e.what());
   } catch (const EncodingError& e) {
     err << MessageLine(e.what()) << '\n' << std::flush;
+    print_refusal(e.what());
   }
   out << std::flush;
   return 1;

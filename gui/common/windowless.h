@@ -215,7 +215,8 @@ using WindowlessBody = std::function<int(const WindowlessCommandLine& command_li
 // line that cannot be parsed is one line "<name>: ... (see <name> --help)",
 // exit 2; an unknown encoding setting one line, exit 1; then `body`, whose
 // WindowlessUsageError is reported as a command line that cannot be parsed,
-// and whose WindowlessValueError or EncodingError is one line, exit 1.
+// and whose WindowlessValueError or EncodingError is one line, exit 1, with
+// --json (when the program has it) also {"message":text} on `out`.
 int RunWindowless(const WindowlessProgram& program, const std::vector<std::string>& args,
                   std::ostream& out, std::ostream& err, const WindowlessBody& body);
 

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -168,14 +169,15 @@ std::vector<std::string> ValuesOf(const WindowlessFlag& flag) {
     case FlagValue::kWholeNumber:
       return {"2147483647", "-2147483648", "2147483648", "-2147483649", kHuge, "-" + kHuge,
               "1e308", "-1", "0", "1", "1.5", "-0.5", "0.0", "1e99", "abc", "", "nan", "inf",
-              "0x10", "+5", " 5", "5 "};
+              "0x10", "+5", " 5", "5 ", "1\n2", "5\r"};
     case FlagValue::kNumber:
       return {"1e308", "-1e308", "1e309", "-1e309", "2147483647", "-2147483648", kHuge,
               std::string(30, '9'), "4.9e-324", "-1", "0", "0.5", "-0.5", "1", "abc", "",
-              "nan", "inf", "-inf", "1,5", "0x1p3"};
+              "nan", "inf", "-inf", "1,5", "0x1p3", "0.5\n1"};
     case FlagValue::kChoice: {
       std::vector<std::string> values = flag.choices;
-      for (const char* other : {"", "abc", "0", "-1", "3", "2147483647", "1.5", "1e308"}) {
+      for (const char* other :
+           {"", "abc", "0", "-1", "3", "2147483647", "1.5", "1e308", "1\n", "\x1b[2J"}) {
         values.push_back(other);
       }
       return values;
@@ -338,6 +340,7 @@ std::vector<Case> AllCases() {
         add(p.program, action, flag.name, "missing", {"--" + action, "--" + flag.name}, {kUsage});
       }
       add(p.program, action, "unknown", "", {"--" + action, "--" + std::string(kHuge)}, {kUsage});
+      add(p.program, action, "unknown", "newline", {"--" + action, "--a\nb"}, {kUsage});
     }
   }
   return cases;
@@ -442,6 +445,65 @@ TEST_P(WindowlessFuzz, EndsInTimeWithItsStatusAndOneLineAndWritesNothingWhenRefu
       }
     }
   }
+}
+
+// The lines of `help` that describe --flag: its own and the continuation
+// lines below it.
+std::string FlagHelp(const std::string& help, const std::string& flag) {
+  const std::size_t start = help.find("\n  --" + flag + " ");
+  if (start == std::string::npos) return "";
+  const std::size_t end = help.find("\n  -", start + 1);
+  return help.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+// The whole numbers written in `text`.
+std::set<std::string> NumbersIn(const std::string& text) {
+  static const std::regex number("-?[0-9]+");
+  std::set<std::string> numbers;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
+       it != std::sregex_iterator(); ++it) {
+    numbers.insert(it->str());
+  }
+  return numbers;
+}
+
+// Each signal field's refusal names a range; the help of its flag gives both
+// ends of it, so that the help and the run cannot drift apart.
+TEST(WindowlessHelp, EachFlagGivesTheEndsOfTheRangeItsRefusalNames) {
+  setenv("SYSID_ENCODING", "UTF-8", 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  struct Case {
+    Program program;
+    std::string flag;
+    std::vector<std::string> args;
+  } cases[] = {
+      {Program::kKorvane, kLengthFlag, {"--run", "--register", "13", "--length", "5"}},
+      {Program::kKorvane, kRegisterFlag, {"--run", "--register", "14"}},
+      {Program::kKorvane, kRegisterFlag, {"--run", "--register", "3", "--length", "6"}},
+      {Program::kKorvane, kMeanFlag, {"--run", "--mean", "1e7"}},
+      {Program::kKorvane, kVarianceFlag, {"--run", "--variance", "-1"}},
+      {Program::kLumisk, kLengthFlag, {"--noise", "--length", "-5"}},
+      {Program::kLumisk, kLengthFlag, {"--run", "--length", "5"}},
+      {Program::kLumisk, kRegisterFlag, {"--mseq", "--register", "31"}},
+      {Program::kLumisk, kMeanFlag, {"--noise", "--mean", "-1e7"}},
+      {Program::kLumisk, kVarianceFlag, {"--noise", "--variance", "-0.5"}},
+  };
+  const TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const char* binary = c.program == Program::kKorvane ? KORVANE_BINARY : LUMISK_BINARY;
+    const Outcome refused = RunBinary(binary, c.args, dir.path());
+    ASSERT_EQ(refused.status, 1) << refused.err;
+    std::smatch range;
+    ASSERT_TRUE(std::regex_search(refused.err, range,
+                                  std::regex("must be (-?[0-9]+) to (-?[0-9]+), not")))
+        << refused.err;
+    const std::string help = FlagHelp(RunBinary(binary, {"--help"}, dir.path()).out, c.flag);
+    ASSERT_FALSE(help.empty()) << "no --" << c.flag << " in the help";
+    EXPECT_TRUE(NumbersIn(help).contains(range[1].str())) << help;
+    EXPECT_TRUE(NumbersIn(help).contains(range[2].str())) << help;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFlag, WindowlessFuzz, ::testing::ValuesIn(AllCases()),

@@ -26,7 +26,8 @@ const WindowlessProgram& Program() {
        {kLengthFlag, FlagValue::kWholeNumber, "N", "the length,\nabove 10"},
        {kMeanFlag, FlagValue::kNumber, "m", "the mean"},
        {"method", FlagValue::kChoice, "M", "the method", {"aic", "ftest", "pureaic"}},
-       {kPngFlag, FlagValue::kFileName, "FILE", "the picture"}},
+       {kPngFlag, FlagValue::kFileName, "FILE", "the picture"},
+       {kJsonFlag, FlagValue::kNone, "", "JSON"}},
       "After the flags.\n"};
   return program;
 }
@@ -50,6 +51,9 @@ TEST(WindowlessCommandLine, ValuesOfTheirKindOnly) {
       {"length", "+5", "--length takes a whole number, not \"+5\""},
       {"length", " 5", "--length takes a whole number, not \" 5\""},
       {"length", "0x10", "--length takes a whole number, not \"0x10\""},
+      // A control character is written as its escape: the message stays one line.
+      {"length", "1\n2", "--length takes a whole number, not \"1\\n2\""},
+      {"length", "5\r\x1b", "--length takes a whole number, not \"5\\r\\x1b\""},
       {"mean", "1e308", ""},
       {"mean", "-0.5", ""},
       {"mean", "2147483648", ""},
@@ -120,6 +124,7 @@ TEST(WindowlessCommandLine, WhatCannotBeParsed) {
     std::string problem;
   } cases[] = {
       {{"--run", "--fast"}, "unknown flag \"--fast\""},
+      {{"--run", "--fa\nst"}, "unknown flag \"--fa\\nst\""},
       {{"--fast=1", "--run"}, "unknown flag \"--fast=1\""},
       {{"-x"}, "unknown flag \"-x\""},
       {{"--run", "--length"}, "--length needs a value"},
@@ -148,6 +153,7 @@ TEST(WindowlessHelp, ListsEveryFlagWithItsValueAndLinesUpTheDescriptions) {
             "  --mean m    the mean\n"
             "  --method M  the method\n"
             "  --png FILE  the picture\n"
+            "  --json      JSON\n"
             "  -h, --help  print this text and end\n"
             "\n"
             "After the flags.\n");
@@ -220,20 +226,26 @@ TEST(RunWindowless, ExitStatusesAndOneLineOnStandardError) {
     std::vector<std::string> args;
     int status;
     std::string err;
+    std::string out = "";
   } cases[] = {
       {{"--run"}, 0, ""},
       {{"--run", "--length", "1"}, 1, ""},
       {{"--run", "--length", "x"}, 1, "prog: --length takes a whole number, not \"x\"\n"},
+      {{"--run", "--length", "x", "--json"}, 1, "prog: --length takes a whole number, not \"x\"\n",
+       "{\"message\":\"--length takes a whole number, not \\\"x\\\"\"}\n"},
       {{"--run", "--length", "13"}, 1, "no GBK form\n"},
+      {{"--run", "--length", "13", "--json"}, 1, "no GBK form\n", "{\"message\":\"no GBK form\"}\n"},
       {{"--length", "1"}, 2, "prog: these flags need --run (see prog --help)\n"},
+      {{"--length", "1", "--json"}, 2, "prog: these flags need --run (see prog --help)\n"},
       {{"--run", "--fast"}, 2, "prog: unknown flag \"--fast\" (see prog --help)\n"},
-      {{"--fast", "--help"}, 0, ""},
+      {{"--fast", "--help"}, 0, "", WindowlessHelp(Program())},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     std::ostringstream out, err;
     EXPECT_EQ(RunWindowless(Program(), c.args, out, err, body), c.status);
     EXPECT_EQ(err.str(), c.err);
+    EXPECT_EQ(out.str(), c.out);
   }
   std::ostringstream out, err;
   ScopedEnv bad("SYSID_ENCODING", "latin1");
