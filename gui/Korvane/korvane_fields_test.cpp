@@ -108,21 +108,13 @@ TEST_F(KorvaneFieldsTest, AValueThatIsNotANumberIsOneLineNamingTheFlag) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.flag) + " " + c.value);
-    for (const bool json : {false, true}) {
-      std::vector<std::string> args{c.flag, c.value};
-      if (json) args.push_back("--json");
-      const gui::testing::FolderContents before = gui::testing::ContentsOf(dir_.path());
-      const Outcome r = Run(args);
-      EXPECT_EQ(r.status, 1);
-      EXPECT_THAT(r.err, HasSubstr(c.flag));
-      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-      if (json) {
-        EXPECT_THAT(r.out, ::testing::StartsWith(std::string("{\"message\":\"") + c.flag));
-      } else {
-        EXPECT_EQ(r.out, "");
-      }
-      EXPECT_EQ(gui::testing::ContentsOf(dir_.path()), before);
-    }
+    const gui::testing::FolderContents before = gui::testing::ContentsOf(dir_.path());
+    const Outcome r = Run({c.flag, c.value});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr(c.flag));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(gui::testing::ContentsOf(dir_.path()), before);
   }
 }
 

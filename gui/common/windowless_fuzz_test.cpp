@@ -2,7 +2,8 @@
 // fractional and non-numeric values, run through the built binaries: no case
 // may abort, run longer than its time limit or allocate without bound; each
 // ends with status 0, 1 or 2, says why in one line on standard error when it
-// is not 0, and a refused case leaves every file of the folder as it was.
+// is not 0, and a refused case leaves every file of the folder as it was and,
+// with --json, prints its message as one line of JSON.
 //
 // Run the binary itself (not through CTest) for the figures: the number of
 // cases, the longest case and the largest peak memory of a case.
@@ -442,6 +443,14 @@ TEST_P(WindowlessFuzz, EndsInTimeWithItsStatusAndOneLineAndWritesNothingWhenRefu
       }
       if (!c.allowed.output_may_fail) {
         EXPECT_TRUE(Snapshot(dir.path()) == before) << "a refused case changed the folder";
+      }
+      // A refusal is a message in the JSON too; a usage problem prints nothing.
+      if (outcome.status == 2) {
+        EXPECT_EQ(outcome.out, "");
+      } else if (json && !c.allowed.output_may_fail) {
+        EXPECT_TRUE(outcome.out.starts_with("{\"message\":\"") && outcome.out.ends_with("\"}\n") &&
+                    outcome.out.find('\n') == outcome.out.size() - 1)
+            << outcome.out;
       }
     }
   }
