@@ -23,8 +23,11 @@ set(SYSID_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/${SYSID_PACKAGE})
 # No path of the source or build folder is compiled into the programs: debug
 # information and file names name the suite's files relative to its root, as
 # Debian's own builds do. The build folder, the more specific, comes last,
-# which wins.
-add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+# which wins. The link takes them too, for the code that link-time
+# optimisation compiles there.
+set(prefix_maps -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+add_compile_options(${prefix_maps})
+add_link_options(${prefix_maps})
 
 # The manual pages are help2man's reading of each program's --help.
 find_program(SYSID_HELP2MAN help2man)
