@@ -5,19 +5,21 @@
 #include <utility>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
 
 #include "about_box.h"
 #include "app_icon.h"
+#include "group_frame.h"
 #include "modal.h"
 #include "static_graph.h"
 #include "text.h"
@@ -45,8 +47,21 @@ class FlagScope {
   bool old_;
 };
 
+// An edit that shows its text and takes none: on the dialog's own
+// background, so that it does not look like a field to type in, and out of
+// the Tab order; a click still selects its text for copying.
+void ShowOnly(QLineEdit& edit) {
+  edit.setReadOnly(true);
+  edit.setFocusPolicy(Qt::ClickFocus);
+  QPalette palette = edit.palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  edit.setPalette(palette);
+}
+
 QComboBox* DropDownList(const ControlTemplate& control, QWidget* parent) {
   auto* list = new QComboBox(parent);
+  // The dropped list is a window of its own, which takes no font from the dialog.
+  list->view()->setFont(DialogFont());
   QStringList entries;
   for (const char* item : control.items) entries.append(Utf8(item));
   if (control.flags & kSorted) std::sort(entries.begin(), entries.end());
@@ -57,13 +72,12 @@ QComboBox* DropDownList(const ControlTemplate& control, QWidget* parent) {
 }  // namespace
 
 Dialog::Dialog(const DialogTemplate& dialog_template, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint |
-                          // A main dialog stands in the task bar and can be minimised.
-                          (parent == nullptr ? Qt::WindowMinimizeButtonHint : Qt::Widget)),
+    : QDialog(parent, FixedDialogFlags(parent == nullptr)),
       base_units_(BaseUnitsOf(DialogFont())),
       system_menu_(this) {
   setFont(DialogFont());
+  // The menu is a window of its own, which takes no font from the dialog.
+  system_menu_.setFont(DialogFont());
   setWindowTitle(Utf8(dialog_template.caption));
   setWindowIcon(ApplicationIcon());
   setFixedSize(DialogSizeToPixels(dialog_template.size, base_units_));
@@ -96,7 +110,11 @@ QWidget* Dialog::CreateControl(const ControlTemplate& control, const DialogTempl
   switch (control.kind) {
     case ControlKind::kEdit: {
       auto* edit = new QLineEdit(Utf8(control.text), this);
-      edit->setReadOnly((control.flags & kReadOnly) != 0);
+      // The text starts at the top of the edit, just inside its frame, where
+      // the template's labels beside it expect it; centred in an edit of the
+      // template's height it would sit several pixels low.
+      edit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      if (control.flags & kReadOnly) ShowOnly(*edit);
       widget = edit;
       break;
     }
@@ -113,7 +131,7 @@ QWidget* Dialog::CreateControl(const ControlTemplate& control, const DialogTempl
     }
     case ControlKind::kRadioButton: widget = new QRadioButton(Utf8(control.text), this); break;
     case ControlKind::kGroupBox: {
-      widget = new QGroupBox(Utf8(control.text), this);
+      widget = new GroupFrame(Utf8(control.text), this);
       widget->setAttribute(Qt::WA_TransparentForMouseEvents);
       break;
     }
