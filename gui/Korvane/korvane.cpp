@@ -77,7 +77,7 @@ AicOrderChoice ChooseAicOrder(const std::vector<double>& aic) {
 int ChooseFTestOrder(const std::vector<double>& t) {
   int selected = 1;
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] > 3.0) selected = static_cast<int>(i) + 2;
+    if (t[i] > kFTestThreshold) selected = static_cast<int>(i) + 2;
   }
   return selected;
 }

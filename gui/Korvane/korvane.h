@@ -172,7 +172,10 @@ struct AicOrderChoice {
 // AIC(1)): it goes on while each is strictly below the best so far, and stops
 // at the first that is not, a tie or a value that is not a number included.
 [[nodiscard]] AicOrderChoice ChooseAicOrder(const std::vector<double>& aic);
-// The F-test's order: the highest n whose t(n) > 3 (t[0] is t(2)), else 1.
+// The F statistic above which the F-test accepts an order.
+inline constexpr double kFTestThreshold = 3.0;
+// The F-test's order: the highest n whose t(n) > kFTestThreshold (t[0] is
+// t(2)), else 1.
 [[nodiscard]] int ChooseFTestOrder(const std::vector<double>& t);
 // The starting value of the pure AIC search's AICmin: a criterion must fall
 // below it to select its pair, and AICmin keeps it when none does.
