@@ -69,6 +69,10 @@ function(suite_install_program target)
   if(NOT ARG_SUMMARY)
     message(FATAL_ERROR "suite_install_program(${target}): SUMMARY, the one line of its manual page's NAME, is required")
   endif()
+  # The suite installs no shared library of its own, so an installed program
+  # searches no folder beside it for one (qt_standard_project_setup would
+  # have it look in $ORIGIN and $ORIGIN/../lib).
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "")
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   suite_install_man_page(${target} $<TARGET_FILE:${target}> SUMMARY ${ARG_SUMMARY} DEPENDS ${target})
   set_property(GLOBAL APPEND PROPERTY SYSID_INSTALLED_PROGRAMS ${target})
