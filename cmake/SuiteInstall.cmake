@@ -10,7 +10,8 @@
 # (suite_program does it itself from its SUMMARY). Shared data is installed by
 #   suite_install_data(<files...> [DESTINATION <folder under share/sysid-suite>])
 
-# The version the dialogs' about boxes show.
+# The suite's version in its manual pages and its package: the one that the
+# dialogs' about boxes name ("Korvane 1.0 版").
 set(SYSID_VERSION 1.0)
 set(SYSID_PACKAGE sysid-suite)
 if(NOT CMAKE_INSTALL_DOCDIR)
@@ -37,6 +38,10 @@ if(NOT SYSID_HELP2MAN OR NOT SYSID_GZIP)
                       "(Debian packages help2man, gzip)")
 endif()
 set(SYSID_MAN_INCLUDE ${CMAKE_SOURCE_DIR}/packaging/man-common.h2m)
+# The pages that every other page points to under SEE ALSO, and what each is for.
+set(SYSID_MAN_SEE_ALSO
+  "sysid-demo|runs every program of the suite on the inputs of its demonstration"
+  "testsignal|prepares input files: white noise, M-sequences and the tables of tessary")
 
 # suite_install_man_page(<name> <command> SUMMARY <text>): the manual page of
 # <name> in section 1, from what <command> --help prints (in UTF-8, without a
@@ -44,14 +49,27 @@ set(SYSID_MAN_INCLUDE ${CMAKE_SOURCE_DIR}/packaging/man-common.h2m)
 function(suite_install_man_page name command)
   cmake_parse_arguments(ARG "" "SUMMARY" "DEPENDS" ${ARGN})
   set(page ${CMAKE_BINARY_DIR}/man/${name}.1)
+  # SEE ALSO: the other pages of SYSID_MAN_SEE_ALSO, not the page itself.
+  set(see_also)
+  foreach(entry IN LISTS SYSID_MAN_SEE_ALSO)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 other)
+    list(GET entry 1 what)
+    if(NOT other STREQUAL name)
+      list(APPEND see_also ".BR ${other} (1)\n${what}")
+    endif()
+  endforeach()
+  list(JOIN see_also ";\n" see_also)
+  set(include ${CMAKE_BINARY_DIR}/man/${name}.h2m)
+  file(CONFIGURE OUTPUT ${include} CONTENT "[SEE ALSO]\n${see_also}.\n" @ONLY)
   add_custom_command(OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
     COMMAND ${CMAKE_COMMAND} -E env SYSID_ENCODING=UTF-8 QT_QPA_PLATFORM=offscreen
       ${SYSID_HELP2MAN} --locale=C.UTF-8 --no-info --no-discard-stderr
         --version-string=${SYSID_VERSION} --section=1 --name=${ARG_SUMMARY}
-        --include=${SYSID_MAN_INCLUDE} --output=${page} ${command}
+        --include=${SYSID_MAN_INCLUDE} --include=${include} --output=${page} ${command}
     COMMAND ${SYSID_GZIP} -9nf ${page}
-    DEPENDS ${ARG_DEPENDS} ${SYSID_MAN_INCLUDE}
+    DEPENDS ${ARG_DEPENDS} ${SYSID_MAN_INCLUDE} ${include}
     COMMENT "Manual page ${name}(1)"
     VERBATIM)
   add_custom_target(${name}_man ALL DEPENDS ${page}.gz)
