@@ -1,0 +1,149 @@
+#include "lab.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "testing/temp_dir.h"
+#include "tracking.h"
+
+namespace sysid::lab {
+namespace {
+
+using ::sysid::testing::ReadFile;
+using ::sysid::testing::SplitLines;
+using ::sysid::testing::TempDir;
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result Lab(const TempDir& dir, std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = RunLab(args, dir.path(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(Tracking, SameResultsWithOneThreadAndWithAll) {
+  TrackingSettings settings;
+  settings.runs = 48;
+  settings.seed = 77;
+  const std::vector<TrackingRun> one = RunTracking(settings, 1);
+  const std::vector<TrackingRun> all = RunTracking(settings, std::max(4, omp_get_max_threads()));
+  ASSERT_EQ(one.size(), 48u);
+  EXPECT_EQ(one, all);
+  EXPECT_EQ(RunTrackingOnce(settings, LabInput(902), 5), one[5]);  // a run depends on its seed alone
+}
+
+// Over 200 runs of the default experiment: a smaller forgetting factor or a
+// shorter window comes within 5 percent of the new parameters sooner (median
+// samples after the switch) and has the larger steady-state variance, by more
+// than three standard errors of the difference of the mean variances.
+TEST(Tracking, FasterTrackingCostsVariance) {
+  TrackingSettings settings;
+  const std::vector<TrackingRun> runs = RunTracking(settings, omp_get_max_threads());
+  const std::vector<TrackingSummary> summary = SummariseTracking(settings, runs);
+  ASSERT_EQ(summary.size(), 8u);
+  // Order each family from the slowest (lambda 1, window 400) to the fastest.
+  const std::vector<std::vector<std::size_t>> families = {{0, 1, 2, 3}, {7, 6, 5, 4}};
+  for (const auto& family : families) {
+    for (std::size_t i = 0; i + 1 < family.size(); ++i) {
+      const std::size_t slow = family[i], fast = family[i + 1];
+      SCOPED_TRACE(summary[slow].estimator + " " + std::to_string(summary[slow].setting) + " vs " +
+                   std::to_string(summary[fast].setting));
+      EXPECT_LT(summary[fast].median_samples, summary[slow].median_samples);
+      double sum = 0, sum_sq = 0;
+      for (const TrackingRun& run : runs) {
+        const double d = (run[fast].var_a + run[fast].var_b) - (run[slow].var_a + run[slow].var_b);
+        sum += d;
+        sum_sq += d * d;
+      }
+      const double n = runs.size();
+      const double mean = sum / n;
+      const double se = std::sqrt((sum_sq / n - mean * mean) / (n - 1));
+      EXPECT_GT(mean, 3 * se);
+    }
+  }
+  EXPECT_EQ(summary[4].never, 0);  // a window of 50 always catches up
+}
+
+TEST(Lab, TrackingWritesRepeatableFiles) {
+  TempDir dir;
+  const std::vector<std::string> args = {"tracking", "--runs", "6", "--samples", "500",
+                                         "--seed", "9", "--out", "results", "--threads", "3"};
+  const Result first = Lab(dir, args);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_THAT(first.out, ::testing::HasSubstr("tracking: 6 runs of 500 samples"));
+  const std::string runs = ReadFile(dir / "results" / "tracking_runs.csv");
+  const std::vector<std::string> lines = SplitLines(runs);
+  ASSERT_EQ(lines.size(), 1 + 6 * 8u);
+  EXPECT_EQ(lines[0], "run,seed,estimator,setting,samples,var_a,var_b");
+  EXPECT_THAT(lines[1], ::testing::StartsWith("0,9,forgetting,1,"));
+  EXPECT_THAT(lines[48], ::testing::StartsWith("5,14,window,400,"));
+  EXPECT_EQ(SplitLines(ReadFile(dir / "results" / "tracking_summary.csv")).size(), 9u);
+
+  // The settings file repeats the run; one thread gives the same files.
+  const std::vector<std::string> settings =
+      SplitLines(ReadFile(dir / "results" / "tracking_settings.txt"));
+  ASSERT_EQ(settings.size(), 2u);
+  EXPECT_EQ(settings[1], "seeds 9 .. 14");
+  std::istringstream words(settings[0]);
+  std::vector<std::string> repeat{std::istream_iterator<std::string>(words), {}};
+  ASSERT_EQ(repeat[0], "sysid-lab");
+  repeat.erase(repeat.begin());
+  repeat.insert(repeat.end(), {"--out", "again", "--threads", "1"});
+  ASSERT_EQ(Lab(dir, repeat).status, 0);
+  EXPECT_EQ(ReadFile(dir / "again" / "tracking_runs.csv"), runs);
+}
+
+TEST(Lab, BadCommandLinesAreOneLineAndStatusOne) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"sweep"}, "unknown experiment \"sweep\" (one of: "},
+      {{"tracking", "--runs", "0"}, "--runs must be a whole number from 1 to"},
+      {{"tracking", "--runs", "-5"}, "--runs must be a whole number from 1 to"},
+      {{"tracking", "--runs", "many"}, "not \"many\""},
+      {{"tracking", "--lambdas", "0.99,0"}, "--lambdas takes numbers in (0, 1]"},
+      {{"tracking", "--lambdas", "1.01"}, "--lambdas takes numbers in (0, 1]"},
+      {{"tracking", "--lambdas", "0.9,,0.8"}, "--lambdas takes numbers"},
+      {{"tracking", "--windows", "50,901"}, "--windows takes whole numbers from 2 to 900"},
+      {{"tracking", "--samples", "600", "--windows", "601"}, "from 2 to 600"},
+      {{"tracking", "--seed", "-1"}, "--seed must be a whole number from 0"},
+      {{"tracking", "--window", "50"}, "unknown flag \"--window\""},
+      {{"tracking", "--runs"}, "--runs needs a value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TempDir dir;
+    const Result r = Lab(dir, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, ::testing::HasSubstr(c.message));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "tracking_runs.csv"));
+  }
+}
+
+TEST(Lab, HelpNamesEveryExperimentAndFlag) {
+  TempDir dir;
+  const Result usage = Lab(dir, {"--help"});
+  EXPECT_EQ(usage.status, 0);
+  EXPECT_THAT(usage.out, ::testing::HasSubstr("tracking"));
+  const Result flags = Lab(dir, {"tracking", "--help"});
+  EXPECT_EQ(flags.status, 0);
+  EXPECT_THAT(flags.out, ::testing::HasSubstr("--lambdas"));
+  EXPECT_THAT(flags.out, ::testing::HasSubstr("(default 1,0.99,0.98,0.95)"));
+}
+
+}  // namespace
+}  // namespace sysid::lab
