@@ -4,6 +4,7 @@
 #include <map>
 #include <ostream>
 
+#include "coloured.h"
 #include "lab_common.h"
 #include "tracking.h"
 
@@ -20,6 +21,13 @@ struct Experiment {
 
 const std::map<std::string, Experiment>& Experiments() {
   static const std::map<std::string, Experiment> experiments = {
+      {"bias",
+       {"plain LS, recursive extended LS and recursive IV on coloured noise: mean and std against "
+        "the truth",
+        BiasFlags, BiasExperiment}},
+      {"convergence",
+       {"rms error of LS, extended LS and IV against the record length N", ConvergenceFlags,
+        ConvergenceExperiment}},
       {"tracking",
        {"forgetting factors against sliding windows on Dumarel's switching plant", TrackingFlags,
         TrackingExperiment}},

@@ -3,9 +3,12 @@
 // sysid-lab: experiments that run the suite's estimators many times on
 // fresh noise and measure how they behave.
 //
-//   sysid-lab tracking [flags]   forgetting factors against sliding windows
-//                                on Dumarel's switching plant
-//   sysid-lab EXPERIMENT --help  the experiment's flags and their defaults
+//   sysid-lab tracking [flags]     forgetting factors against sliding windows
+//                                  on Dumarel's switching plant
+//   sysid-lab bias [flags]         plain LS, recursive extended LS and recursive
+//                                  IV on moving-average noise, against the truth
+//   sysid-lab convergence [flags]  their rms error against the record length N
+//   sysid-lab EXPERIMENT --help    the experiment's flags and their defaults
 //
 // Every experiment writes EXPERIMENT_runs.csv (one row per run and
 // estimator), EXPERIMENT_summary.csv and EXPERIMENT_settings.txt (the command

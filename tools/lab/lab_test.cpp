@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/temp_dir.h"
+#include "coloured.h"
 #include "tracking.h"
 
 namespace sysid::lab {
@@ -19,6 +20,11 @@ namespace {
 using ::sysid::testing::ReadFile;
 using ::sysid::testing::SplitLines;
 using ::sysid::testing::TempDir;
+
+std::string StrFormatForTest(double variance, int estimator, int parameter) {
+  return "variance " + std::to_string(variance) + " " + kColouredEstimatorNames[estimator] + " " +
+         kPlantParameterNames[parameter];
+}
 
 struct Result {
   int status;
@@ -74,6 +80,50 @@ TEST(Tracking, FasterTrackingCostsVariance) {
   EXPECT_EQ(summary[4].never, 0);  // a window of 50 always catches up
 }
 
+// On coloured noise plain least squares is biased: its mean lies more than
+// three standard errors from the truth; extended least squares and
+// instrumental variables lie within three (records of 2000 samples, where
+// their own finite-record bias is below the standard error of 100 runs).
+TEST(Bias, OnlyPlainLeastSquaresIsBiased) {
+  BiasSettings settings;
+  settings.runs = 100;
+  settings.samples = 2000;
+  settings.variances = {0.1, 0.5};
+  const std::vector<BiasRun> runs = RunBias(settings, omp_get_max_threads());
+  const BiasStatistics statistics = SummariseBias(settings, runs);
+  for (std::size_t level = 0; level < settings.variances.size(); ++level) {
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(StrFormatForTest(settings.variances[level], e, p));
+        const EstimateStatistics& s = statistics[level][e][p];
+        const double distance = std::fabs(s.mean - ColouredTruth()[p]) / s.se;
+        if (e == 0 && p != 2) {
+          EXPECT_GT(distance, 3.0);  // the output coefficients and b2 absorb the noise
+        } else if (e != 0) {
+          EXPECT_LT(distance, 3.0);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(RunBias(settings, 1).back(), runs.back());
+}
+
+// The rms error of extended least squares and instrumental variables falls
+// as 1/sqrt(N) (log-log slope near -1/2); that of plain least squares levels
+// off at its bias.
+TEST(Convergence, ConsistentEstimatorsFallAsOneOverRootN) {
+  ConvergenceSettings settings;
+  const std::vector<ConvergenceRun> runs = RunConvergence(settings, omp_get_max_threads());
+  const ConvergenceSummary summary = SummariseConvergence(settings, runs);
+  EXPECT_GT(summary.slope[0], -0.25);
+  for (int e : {1, 2}) {
+    SCOPED_TRACE(kColouredEstimatorNames[e]);
+    EXPECT_NEAR(summary.slope[e], -0.5, 0.12);
+  }
+  EXPECT_GT(summary.rms.back()[0], 3 * summary.rms.back()[2]);
+  EXPECT_EQ(RunConvergence(settings, 1), runs);
+}
+
 TEST(Lab, TrackingWritesRepeatableFiles) {
   TempDir dir;
   const std::vector<std::string> args = {"tracking", "--runs", "6", "--samples", "500",
@@ -121,6 +171,9 @@ TEST(Lab, BadCommandLinesAreOneLineAndStatusOne) {
       {{"tracking", "--seed", "-1"}, "--seed must be a whole number from 0"},
       {{"tracking", "--window", "50"}, "unknown flag \"--window\""},
       {{"tracking", "--runs"}, "--runs needs a value"},
+      {{"bias", "--runs", "0"}, "--runs must be a whole number from 1 to"},
+      {{"bias", "--variances", "0.1,-1"}, "--variances takes numbers in [0, 1e+06]"},
+      {{"convergence", "--lengths", "100,5"}, "--lengths takes whole numbers from 10 to"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -138,7 +191,9 @@ TEST(Lab, HelpNamesEveryExperimentAndFlag) {
   TempDir dir;
   const Result usage = Lab(dir, {"--help"});
   EXPECT_EQ(usage.status, 0);
-  EXPECT_THAT(usage.out, ::testing::HasSubstr("tracking"));
+  for (const char* name : {"tracking", "bias", "convergence"}) {
+    EXPECT_THAT(usage.out, ::testing::HasSubstr(name));
+  }
   const Result flags = Lab(dir, {"tracking", "--help"});
   EXPECT_EQ(flags.status, 0);
   EXPECT_THAT(flags.out, ::testing::HasSubstr("--lambdas"));
