@@ -105,7 +105,7 @@ std::vector<FlagSpec> BiasFlags() {
 void BiasExperiment(const Flags& flags, const std::filesystem::path& folder, int threads,
                     std::ostream& out, std::ostream* terminal) {
   BiasSettings settings;
-  settings.runs = flags.Int("runs", 1, 100000000);
+  settings.runs = RunCount(flags);
   settings.seed = flags.Seed("seed");
   settings.samples = flags.Int("samples", 10, 10000000);
   settings.variances = flags.DoubleList("variances", 0.0, 1e6);
@@ -150,9 +150,7 @@ void BiasExperiment(const Flags& flags, const std::filesystem::path& folder, int
   }
   WriteLabFile(folder, "bias_runs.csv", per_run.text());
   WriteLabFile(folder, "bias_summary.csv", summary.text());
-  WriteLabFile(folder, "bias_settings.txt",
-               flags.Repeat("bias") + "\nseeds " + std::to_string(settings.seed) + " .. " +
-                   std::to_string(settings.seed + settings.runs - 1) + "\n");
+  WriteSettingsFile(folder, "bias", flags, settings.seed, settings.runs);
 }
 
 std::vector<ConvergenceRun> RunConvergence(const ConvergenceSettings& settings, int threads,
@@ -219,7 +217,7 @@ std::vector<FlagSpec> ConvergenceFlags() {
 void ConvergenceExperiment(const Flags& flags, const std::filesystem::path& folder, int threads,
                            std::ostream& out, std::ostream* terminal) {
   ConvergenceSettings settings;
-  settings.runs = flags.Int("runs", 1, 100000000);
+  settings.runs = RunCount(flags);
   settings.seed = flags.Seed("seed");
   settings.lengths = flags.IntList("lengths", 10, 1000000);
   settings.variance = flags.Double("variance", 0.0, 1e6);
@@ -259,9 +257,7 @@ void ConvergenceExperiment(const Flags& flags, const std::filesystem::path& fold
                    summary.slope[1], summary.slope[2], "-0.5");
   WriteLabFile(folder, "convergence_runs.csv", per_run.text());
   WriteLabFile(folder, "convergence_summary.csv", table.text());
-  WriteLabFile(folder, "convergence_settings.txt",
-               flags.Repeat("convergence") + "\nseeds " + std::to_string(settings.seed) + " .. " +
-                   std::to_string(settings.seed + settings.runs - 1) + "\n");
+  WriteSettingsFile(folder, "convergence", flags, settings.seed, settings.runs);
 }
 
 }  // namespace sysid::lab

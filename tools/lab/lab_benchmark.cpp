@@ -8,40 +8,43 @@
 namespace sysid::lab {
 namespace {
 
-// The tracking experiment at its default size (200 runs of 900 samples, four
-// forgetting factors and four windows each) on one thread and on all cores;
-// the counter is runs per second.
-void BM_LabTracking(benchmark::State& state) {
-  const int threads = state.range(0) == 0 ? omp_get_max_threads() : static_cast<int>(state.range(0));
-  TrackingSettings settings;
-  for (auto _ : state) benchmark::DoNotOptimize(RunTracking(settings, threads));
-  state.counters["runs_per_s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * settings.runs,
-                         benchmark::Counter::kIsRate);
-  state.counters["threads"] = threads;
-}
-BENCHMARK(BM_LabTracking)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
+// The benchmark's thread count: its argument, 0 for all cores.
 int Threads(const benchmark::State& state) {
   return state.range(0) == 0 ? omp_get_max_threads() : static_cast<int>(state.range(0));
 }
 
+// Times `run_all` (all runs of an experiment, `runs` of them) on the
+// benchmark's threads; the counter is runs per second.
+template <typename RunAll>
+void BenchmarkRuns(benchmark::State& state, int runs, RunAll run_all) {
+  const int threads = Threads(state);
+  for (auto _ : state) benchmark::DoNotOptimize(run_all(threads));
+  state.counters["runs_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * runs, benchmark::Counter::kIsRate);
+  state.counters["threads"] = threads;
+}
+
+// The tracking experiment at its default size (200 runs of 900 samples, four
+// forgetting factors and four windows each) on one thread and on all cores;
+// the counter is runs per second.
+void BM_LabTracking(benchmark::State& state) {
+  const TrackingSettings settings;
+  BenchmarkRuns(state, settings.runs, [&](int threads) { return RunTracking(settings, threads); });
+}
+BENCHMARK(BM_LabTracking)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The bias experiment at its default size: 200 runs, four noise levels, 600
 // samples, three estimators each.
 void BM_LabBias(benchmark::State& state) {
-  BiasSettings settings;
-  for (auto _ : state) benchmark::DoNotOptimize(RunBias(settings, Threads(state)));
-  state.counters["runs_per_s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * settings.runs, benchmark::Counter::kIsRate);
+  const BiasSettings settings;
+  BenchmarkRuns(state, settings.runs, [&](int threads) { return RunBias(settings, threads); });
 }
 BENCHMARK(BM_LabBias)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The convergence experiment at its default size: 100 runs, N = 100 .. 3200.
 void BM_LabConvergence(benchmark::State& state) {
-  ConvergenceSettings settings;
-  for (auto _ : state) benchmark::DoNotOptimize(RunConvergence(settings, Threads(state)));
-  state.counters["runs_per_s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * settings.runs, benchmark::Counter::kIsRate);
+  const ConvergenceSettings settings;
+  BenchmarkRuns(state, settings.runs, [&](int threads) { return RunConvergence(settings, threads); });
 }
 BENCHMARK(BM_LabConvergence)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -60,12 +63,9 @@ BENCHMARK(BM_LabTrackingRunLength)->RangeMultiplier(2)->Range(900, 14400)->Compl
 void BM_LabTracking10000(benchmark::State& state) {
   TrackingSettings settings;
   settings.runs = 10000;
-  for (auto _ : state) benchmark::DoNotOptimize(RunTracking(settings, 8));
-  state.counters["runs_per_s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * settings.runs,
-                         benchmark::Counter::kIsRate);
+  BenchmarkRuns(state, settings.runs, [&](int threads) { return RunTracking(settings, threads); });
 }
-BENCHMARK(BM_LabTracking10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LabTracking10000)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace sysid::lab

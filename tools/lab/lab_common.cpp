@@ -130,6 +130,15 @@ std::vector<FlagSpec> CommonFlags(const std::string& runs_default) {
   };
 }
 
+int RunCount(const Flags& flags) { return flags.Int("runs", 1, 100000000); }
+
+void WriteSettingsFile(const std::filesystem::path& folder, const std::string& experiment,
+                       const Flags& flags, std::uint64_t seed, int runs) {
+  WriteLabFile(folder, experiment + "_settings.txt",
+               flags.Repeat(experiment) + "\nseeds " + std::to_string(seed) + " .. " +
+                   std::to_string(seed + static_cast<std::uint64_t>(runs) - 1) + "\n");
+}
+
 int ThreadCount(const Flags& flags) {
   const int threads = flags.Int("threads", 0, 4096);
   return threads == 0 ? omp_get_max_threads() : threads;

@@ -64,6 +64,9 @@ class Flags {
 // The shared flags: --runs, --seed, --threads, --out.
 std::vector<FlagSpec> CommonFlags(const std::string& runs_default);
 
+// The number of runs of "--runs": 1 to 10^8.
+int RunCount(const Flags& flags);
+
 // The number of threads of "--threads": 0 means all cores.
 int ThreadCount(const Flags& flags);
 
@@ -114,6 +117,11 @@ class CsvTable {
 // be written is a LabError naming it.
 void WriteLabFile(const std::filesystem::path& dir, const std::string& name,
                   const std::string& text);
+
+// Writes EXPERIMENT_settings.txt: the command line that repeats the run and
+// the seeds of its runs.
+void WriteSettingsFile(const std::filesystem::path& folder, const std::string& experiment,
+                       const Flags& flags, std::uint64_t seed, int runs);
 
 // The folder of "--out" (default: the working directory `cwd`).
 std::filesystem::path OutputFolder(const Flags& flags, const std::filesystem::path& cwd);

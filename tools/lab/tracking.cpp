@@ -149,7 +149,7 @@ std::vector<FlagSpec> TrackingFlags() {
 
 TrackingSettings TrackingFromFlags(const Flags& flags) {
   TrackingSettings s;
-  s.runs = flags.Int("runs", 1, 100000000);
+  s.runs = RunCount(flags);
   s.seed = flags.Seed("seed");
   s.samples = flags.Int("samples", kSwitchSample, 10000000);
   s.variance = flags.Double("variance", 0.0, 1e6);
@@ -204,9 +204,7 @@ void TrackingExperiment(const Flags& flags, const std::filesystem::path& folder,
   }
   WriteLabFile(folder, "tracking_runs.csv", per_run.text());
   WriteLabFile(folder, "tracking_summary.csv", summary.text());
-  WriteLabFile(folder, "tracking_settings.txt",
-               flags.Repeat("tracking") + "\nseeds " + std::to_string(settings.seed) + " .. " +
-                   std::to_string(settings.seed + settings.runs - 1) + "\n");
+  WriteSettingsFile(folder, "tracking", flags, settings.seed, settings.runs);
 }
 
 }  // namespace sysid::lab
