@@ -7,6 +7,9 @@
 #include "coloured.h"
 #include "lab_common.h"
 #include "tracking.h"
+#ifdef SYSID_LAB_ORDER
+#include "order.h"
+#endif
 
 namespace sysid::lab {
 namespace {
@@ -28,6 +31,12 @@ const std::map<std::string, Experiment>& Experiments() {
       {"convergence",
        {"rms error of LS, extended LS and IV against the record length N", ConvergenceFlags,
         ConvergenceExperiment}},
+#ifdef SYSID_LAB_ORDER
+      {"order",
+       {"AIC order recursion and F-test on Korvane's fifth-order plant: the chosen order against "
+        "noise and N",
+        OrderFlags, OrderExperiment}},
+#endif
       {"tracking",
        {"forgetting factors against sliding windows on Dumarel's switching plant", TrackingFlags,
         TrackingExperiment}},

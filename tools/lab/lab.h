@@ -8,6 +8,8 @@
 //   sysid-lab bias [flags]         plain LS, recursive extended LS and recursive
 //                                  IV on moving-average noise, against the truth
 //   sysid-lab convergence [flags]  their rms error against the record length N
+//   sysid-lab order [flags]        AIC order recursion and F-test on Korvane's
+//                                  fifth-order plant (with the dialog programs)
 //   sysid-lab EXPERIMENT --help    the experiment's flags and their defaults
 //
 // Every experiment writes EXPERIMENT_runs.csv (one row per run and

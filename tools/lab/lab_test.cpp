@@ -13,6 +13,9 @@
 #include "testing/temp_dir.h"
 #include "coloured.h"
 #include "tracking.h"
+#ifdef SYSID_LAB_ORDER
+#include "order.h"
+#endif
 
 namespace sysid::lab {
 namespace {
@@ -124,6 +127,34 @@ TEST(Convergence, ConsistentEstimatorsFallAsOneOverRootN) {
   EXPECT_EQ(RunConvergence(settings, 1), runs);
 }
 
+#ifdef SYSID_LAB_ORDER
+// At low noise and N = 1000 the AIC order recursion picks the true order 5 in
+// at least 90 percent of the runs. The F-test never picks an order below 5,
+// but takes the highest order whose t(n) exceeds 3: each of t(6) .. t(10) is
+// then about chi-square(2)/2, above 3 with probability e^-3, so it keeps
+// order 5 in (1 - e^-3)^5 = 77 percent of the runs, within three standard
+// errors.
+TEST(Order, AicFindsTheTrueOrderAndTheFTestOverfitsAtItsLevel) {
+  OrderSettings settings;
+  settings.runs = 200;
+  settings.lengths = {1000};
+  settings.variances = {0.01};
+  const std::vector<OrderRun> runs = RunOrder(settings, omp_get_max_threads());
+  int aic_true = 0, ftest_true = 0, ftest_below = 0;
+  for (const OrderRun& run : runs) {
+    aic_true += run[0][0][0] == kTrueOrder;
+    ftest_true += run[0][0][1] == kTrueOrder;
+    ftest_below += run[0][0][1] < kTrueOrder;
+  }
+  const double n = settings.runs;
+  EXPECT_GE(aic_true / n, 0.9);
+  EXPECT_EQ(ftest_below, 0);
+  const double expected = std::pow(1 - std::exp(-3.0), 5);
+  EXPECT_NEAR(ftest_true / n, expected, 3 * std::sqrt(expected * (1 - expected) / n));
+  EXPECT_EQ(RunOrder(settings, 1), runs);
+}
+#endif
+
 TEST(Lab, TrackingWritesRepeatableFiles) {
   TempDir dir;
   const std::vector<std::string> args = {"tracking", "--runs", "6", "--samples", "500",
@@ -174,6 +205,10 @@ TEST(Lab, BadCommandLinesAreOneLineAndStatusOne) {
       {{"bias", "--runs", "0"}, "--runs must be a whole number from 1 to"},
       {{"bias", "--variances", "0.1,-1"}, "--variances takes numbers in [0, 1e+06]"},
       {{"convergence", "--lengths", "100,5"}, "--lengths takes whole numbers from 10 to"},
+#ifdef SYSID_LAB_ORDER
+      {{"order", "--runs", "0"}, "--runs must be a whole number from 1 to"},
+      {{"order", "--lengths", "20"}, "--lengths takes whole numbers from 30 to"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
