@@ -7,51 +7,9 @@
 #include "signal_generators.h"
 
 namespace sysid::korvane {
-namespace {
-
-using gui::ControlKind;
-using gui::kNoId;
-
-// The method list's initial data, which the sorted list shows in the order
-// of kMethodEntries.
-constexpr const char* kMethodInitialData[] = {"AIC阶次递推", "纯AIC法递推", "F检验"};
-
-constexpr gui::ControlTemplate kControls[] = {
-    {kRegisterSpinId, ControlKind::kUpDown, "", {126, 25, 11, 14}, gui::kWrap | gui::kArrowKeys},
-    {kRegisterEditId, ControlKind::kEdit, "", {107, 26, 18, 14}},
-    {kStartSpinId, ControlKind::kUpDown, "", {128, 58, 10, 14}, gui::kWrap | gui::kArrowKeys},
-    {kStartEditId, ControlKind::kEdit, "", {107, 58, 19, 14}},
-    {kNoId, ControlKind::kGroupBox, "参数输出：", {149, 6, 263, 143}},
-    {kRunButtonId, ControlKind::kPushButton, "确定", {81, 85, 59, 29}},
-    {kCurveChartId, ControlKind::kChart, "", {7, 152, 405, 161}, gui::kSunkenFrame},
-    {kMeanEditId, ControlKind::kEdit, "", {34, 26, 23, 14}},
-    {kNoId, ControlKind::kLabel, "均值", {11, 28, 20, 8}},
-    {kVarianceEditId, ControlKind::kEdit, "", {34, 42, 23, 14}},
-    {kNoId, ControlKind::kLabel, "方差", {11, 44, 17, 8}},
-    {kLengthEditId, ControlKind::kEdit, "", {34, 58, 23, 14}},
-    {kNoId, ControlKind::kLabel, "长度", {11, 60, 17, 8}},
-    {kNoId, ControlKind::kGroupBox, "白噪声：", {7, 13, 53, 63}},
-    {kNoId, ControlKind::kLabel, "n(1-13):", {67, 28, 34, 8}},
-    {kSequenceLengthEditId, ControlKind::kEdit, "", {107, 42, 31, 14}, gui::kReadOnly},
-    {kNoId, ControlKind::kLabel, "长度2^n-1", {67, 44, 39, 8}},
-    {kNoId, ControlKind::kGroupBox, "M序列：", {63, 13, 79, 63}},
-    {kReferencePaneId, ControlKind::kChart, "", {149, 17, 86, 131}, gui::kSunkenFrame},
-    {kEstimatePaneId, ControlKind::kChart, "", {237, 17, 86, 131}, gui::kSunkenFrame},
-    {kErrorPaneId, ControlKind::kChart, "", {325, 17, 86, 131}, gui::kSunkenFrame},
-    {kNoId, ControlKind::kLabel, "起始位置", {67, 60, 33, 8}},
-    {kMethodListId, ControlKind::kDropDownList, "", {16, 100, 57, 44}, gui::kSorted, kMethodInitialData},
-    {kNoId, ControlKind::kLabel, "阶次辨识方法", {17, 87, 52, 8}},
-};
-
-// The template gives no size of its own: the dialog ends seven units past
-// the rightmost and the lowest control.
-constexpr gui::DialogTemplate kTemplate{
-    "AIC准则加模型阶次递推辨识算法", {419, 320}, kControls, &gui::kKorvaneChart};
-
-}  // namespace
 
 KorvaneDlg::KorvaneDlg(std::filesystem::path dir, QWidget* parent)
-    : gui::Dialog(kTemplate, parent),
+    : gui::Dialog(kKorvaneTemplate, parent),
       dir_(std::move(dir)),
       reference_pane_(Bind<gui::StaticGraph>(kReferencePaneId)),
       estimate_pane_(Bind<gui::StaticGraph>(kEstimatePaneId)),

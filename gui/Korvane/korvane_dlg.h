@@ -22,6 +22,7 @@
 
 #include "dialog.h"
 #include "korvane.h"
+#include "korvane_template.h"
 #include "modal.h"
 #include "static_graph.h"
 #include "up_down.h"
@@ -29,15 +30,6 @@
 class QLineEdit;
 
 namespace sysid::korvane {
-
-// Controls of the template besides those of korvane.h.
-inline constexpr int kMethodListId = 1001;
-inline constexpr int kRunButtonId = 1002;
-inline constexpr int kMeanEditId = 1003;
-inline constexpr int kVarianceEditId = 1004;
-inline constexpr int kSequenceLengthEditId = 1008;
-inline constexpr int kStartSpinId = 1017;
-inline constexpr int kRegisterSpinId = 1019;
 
 inline constexpr const char* kKorvaneAboutEntry = "关于 Korvane(&A)...";  // string 101
 

@@ -10,50 +10,9 @@
 #include "signal_generators.h"
 
 namespace sysid::lumisk {
-namespace {
-
-using gui::ControlKind;
-using gui::kNoId;
-
-constexpr gui::ControlTemplate kControls[] = {
-    {kNoId, ControlKind::kGroupBox, "高斯白噪声：", {7, 11, 67, 91}},
-    {kNoId, ControlKind::kLabel, "均值：", {13, 27, 25, 8}},
-    {kMeanEditId, ControlKind::kEdit, "", {39, 23, 29, 16}},
-    {kNoId, ControlKind::kLabel, "方差：", {13, 45, 25, 8}},
-    {kVarianceEditId, ControlKind::kEdit, "", {39, 41, 29, 16}},
-    {kNoId, ControlKind::kLabel, "长度：", {13, 64, 25, 8}},
-    {kLengthEditId, ControlKind::kEdit, "", {39, 60, 29, 16}},
-    {kWhiteNoiseButtonId, ControlKind::kPushButton, "生成白噪声", {13, 79, 55, 19}},
-    {kNoId, ControlKind::kGroupBox, "M序列：", {77, 11, 67, 91}},
-    {kNoId, ControlKind::kLabel, "n值：", {83, 27, 25, 8}},
-    {kRegisterEditId, ControlKind::kEdit, "", {109, 23, 29, 16}},
-    {kNoId, ControlKind::kLabel, "长度：", {83, 45, 25, 8}},
-    {kSequenceLengthEditId, ControlKind::kEdit, "", {109, 41, 29, 16}, gui::kReadOnly},
-    {kNoId, ControlKind::kLabel, "位置：", {83, 63, 25, 8}},
-    {kStartEditId, ControlKind::kEdit, "", {109, 59, 19, 16}},
-    {kStartSpinId, ControlKind::kUpDown, "", {129, 59, 11, 14}, gui::kArrowKeys},
-    {kMSequenceButtonId, ControlKind::kPushButton, "生成M序列", {83, 79, 55, 19}},
-    {kModelOneRadioId, ControlKind::kRadioButton, "模型一", {19, 111, 40, 10}},
-    {kModelTwoRadioId, ControlKind::kRadioButton, "模型二", {19, 125, 40, 10}},
-    {kRunButtonId, ControlKind::kPushButton, "算法执行", {77, 107, 67, 32}, gui::kDefaultButton},
-    {kNoId, ControlKind::kLabel, "模型参数：", {150, 4, 60, 8}},
-    {kParametersPaneId, ControlKind::kChart, "", {150, 14, 91, 129}, gui::kSunkenFrame},
-    {kNoId, ControlKind::kLabel, "辨识参数：", {248, 4, 60, 8}},
-    {kEstimatesPaneId, ControlKind::kChart, "", {248, 14, 91, 129}, gui::kSunkenFrame},
-    {kNoId, ControlKind::kLabel, "辨识误差：", {346, 4, 60, 8}},
-    {kErrorsPaneId, ControlKind::kChart, "", {346, 14, 91, 129}, gui::kSunkenFrame},
-    {kOutputChartId, ControlKind::kChart, "", {7, 146, 430, 162}, gui::kSunkenFrame},
-};
-
-constexpr gui::DialogTemplate kTemplate{"一次完成增广最小二乘法——模型阶次递推——AIC准则",
-                                        {444, 315},
-                                        kControls,
-                                        &gui::kLumiskChart};
-
-}  // namespace
 
 LumiskDlg::LumiskDlg(std::filesystem::path dir, QWidget* parent)
-    : gui::Dialog(kTemplate, parent),
+    : gui::Dialog(kLumiskTemplate, parent),
       dir_(std::move(dir)),
       parameters_pane_(Bind<gui::StaticGraph>(kParametersPaneId)),
       estimates_pane_(Bind<gui::StaticGraph>(kEstimatesPaneId)),

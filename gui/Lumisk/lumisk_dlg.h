@@ -20,6 +20,7 @@
 
 #include "dialog.h"
 #include "lumisk.h"
+#include "lumisk_template.h"
 #include "modal.h"
 #include "static_graph.h"
 #include "up_down.h"
@@ -27,24 +28,6 @@
 class QMouseEvent;
 
 namespace sysid::lumisk {
-
-// The controls of template 102.
-inline constexpr int kMeanEditId = 1000;
-inline constexpr int kVarianceEditId = 1001;
-inline constexpr int kLengthEditId = 1002;
-inline constexpr int kWhiteNoiseButtonId = 1003;
-inline constexpr int kRegisterEditId = 1004;
-inline constexpr int kSequenceLengthEditId = 1005;
-inline constexpr int kStartEditId = 1006;
-inline constexpr int kMSequenceButtonId = 1007;
-inline constexpr int kRunButtonId = 1008;
-inline constexpr int kParametersPaneId = 1009;
-inline constexpr int kOutputChartId = 1010;
-inline constexpr int kEstimatesPaneId = 1011;
-inline constexpr int kErrorsPaneId = 1012;
-inline constexpr int kStartSpinId = 1014;
-inline constexpr int kModelOneRadioId = 1015;
-inline constexpr int kModelTwoRadioId = 1016;
 
 inline constexpr const char* kLumiskAboutEntry = "关于 Lumisk(&A)...";  // string 101
 
