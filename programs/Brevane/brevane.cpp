@@ -16,36 +16,6 @@
 namespace sysid::brevane {
 namespace {
 
-<<<<<<< HEAD
-=======
-constexpr int kSamples = 902;
-constexpr int kChangeSample = 300;
-constexpr int kWindow = 200;
-constexpr int kFirstStep = kFirstWindowStep;
-constexpr int kEndStep = kEndWindowStep;  // one past the last window step
-constexpr int kCountOffset = 400;
-constexpr double kAfterChange[2] = {0.6, 0.3};
-constexpr double kThreshold = kStopTolerance;
-
-// Text as an output stream writes it in its default format (%g, six
-// significant digits), whatever the global locale.
-class StreamText : public std::ostringstream {
- public:
-  StreamText() { imbue(std::locale::classic()); }
-};
-
-// Writes `text` to `out` a line at a time, flushing at each line end.
-void WriteFlushedLines(std::ostream& out, std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
-    out.write(text.data(), static_cast<std::streamsize>(length));
-    out.flush();
-    text.remove_prefix(length);
-  }
-}
-
->>>>>>> main
 // The weight of a sample that enters the window and of one that leaves it.
 constexpr double kAdd = 1.0;
 constexpr double kRemove = -1.0;

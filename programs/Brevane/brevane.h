@@ -42,7 +42,6 @@ inline constexpr int kFirstWindowStep = 200;
 inline constexpr int kEndWindowStep = 900;
 inline constexpr double kStopTolerance = 0.01;
 
-<<<<<<< HEAD
 // Brevane's window length.
 inline constexpr int kBrevaneWindow = 200;
 
@@ -71,8 +70,6 @@ class SlidingWindowLs {
   double p_[4];
 };
 
-=======
->>>>>>> main
 // Runs Brevane in `dir` and returns its exit status. Both inputs are read and
 // checked before any output file is created; a missing or short input, a token
 // that is not a number, or an output file that cannot be created is one line
