@@ -94,12 +94,10 @@ BiasStatistics SummariseBias(const BiasSettings& settings, const std::vector<Bia
 }
 
 std::vector<FlagSpec> BiasFlags() {
-  std::vector<FlagSpec> flags = CommonFlags("200");
-  flags.insert(flags.end(), {
+  return ExperimentFlags("200", {
       {"samples", "600", "record length N (at least 10)"},
       {"variances", "0.01,0.1,0.5,1", "variances of the white noise w, each in [0, 1e6]"},
   });
-  return flags;
 }
 
 void BiasExperiment(const Flags& flags, const std::filesystem::path& folder, int threads,
@@ -109,11 +107,9 @@ void BiasExperiment(const Flags& flags, const std::filesystem::path& folder, int
   settings.seed = flags.Seed("seed");
   settings.samples = flags.Int("samples", 10, 10000000);
   settings.variances = flags.DoubleList("variances", 0.0, 1e6);
-  std::vector<BiasRun> runs;
-  {
-    Progress progress(terminal, "bias", settings.runs);
-    runs = RunBias(settings, threads, &progress);
-  }
+  const std::vector<BiasRun> runs = RunWithProgress(
+      terminal, "bias", settings.runs,
+      [&](Progress* progress) { return RunBias(settings, threads, progress); });
   const BiasStatistics statistics = SummariseBias(settings, runs);
 
   CsvTable per_run({"run", "seed", "variance", "estimator", "a1", "a2", "b1", "b2"});
@@ -206,12 +202,10 @@ ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
 }
 
 std::vector<FlagSpec> ConvergenceFlags() {
-  std::vector<FlagSpec> flags = CommonFlags("100");
-  flags.insert(flags.end(), {
+  return ExperimentFlags("100", {
       {"lengths", "100,200,400,800,1600,3200", "record lengths N, each from 10 to 1000000"},
       {"variance", "0.1", "variance of the white noise w"},
   });
-  return flags;
 }
 
 void ConvergenceExperiment(const Flags& flags, const std::filesystem::path& folder, int threads,
@@ -221,11 +215,9 @@ void ConvergenceExperiment(const Flags& flags, const std::filesystem::path& fold
   settings.seed = flags.Seed("seed");
   settings.lengths = flags.IntList("lengths", 10, 1000000);
   settings.variance = flags.Double("variance", 0.0, 1e6);
-  std::vector<ConvergenceRun> runs;
-  {
-    Progress progress(terminal, "convergence", settings.runs);
-    runs = RunConvergence(settings, threads, &progress);
-  }
+  const std::vector<ConvergenceRun> runs = RunWithProgress(
+      terminal, "convergence", settings.runs,
+      [&](Progress* progress) { return RunConvergence(settings, threads, progress); });
   const ConvergenceSummary summary = SummariseConvergence(settings, runs);
 
   CsvTable per_run({"run", "seed", "samples", "estimator", "error"});

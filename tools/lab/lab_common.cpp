@@ -121,13 +121,16 @@ std::string Flags::Repeat(const std::string& experiment) const {
   return line;
 }
 
-std::vector<FlagSpec> CommonFlags(const std::string& runs_default) {
-  return {
+std::vector<FlagSpec> ExperimentFlags(const std::string& runs_default,
+                                      const std::vector<FlagSpec>& own) {
+  std::vector<FlagSpec> flags = {
       {"runs", runs_default, "number of runs, each with its own noise record"},
       {"seed", "1", "noise seed of run 0; run r uses seed + r (seed 0 is the suite's own noise)"},
       {"threads", "0", "threads to spread the runs over; 0: all cores"},
       {"out", ".", "folder for the CSV and settings files"},
   };
+  flags.insert(flags.end(), own.begin(), own.end());
+  return flags;
 }
 
 int RunCount(const Flags& flags) { return flags.Int("runs", 1, 100000000); }

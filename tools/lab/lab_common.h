@@ -61,8 +61,10 @@ class Flags {
   std::map<std::string, std::string> values_;
 };
 
-// The shared flags: --runs, --seed, --threads, --out.
-std::vector<FlagSpec> CommonFlags(const std::string& runs_default);
+// The shared flags (--runs, --seed, --threads, --out), then the
+// experiment's own.
+std::vector<FlagSpec> ExperimentFlags(const std::string& runs_default,
+                                      const std::vector<FlagSpec>& own);
 
 // The number of runs of "--runs": 1 to 10^8.
 int RunCount(const Flags& flags);
@@ -89,6 +91,14 @@ class Progress {
   std::mutex mutex_;
   bool drawn_ = false;
 };
+
+// All runs of an experiment, run_all(&progress), with a progress line
+// "label: done/total runs" on `terminal` (when not null).
+template <typename RunAll>
+auto RunWithProgress(std::ostream* terminal, const char* label, int runs, RunAll run_all) {
+  Progress progress(terminal, label, runs);
+  return run_all(&progress);
+}
 
 // Calls run(r) for r = 0 .. runs - 1 on `threads` threads (OpenMP, dynamic
 // schedule) and ticks `progress` (which may be null) after each.

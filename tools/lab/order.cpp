@@ -51,12 +51,10 @@ std::vector<OrderRun> RunOrder(const OrderSettings& settings, int threads, Progr
 }
 
 std::vector<FlagSpec> OrderFlags() {
-  std::vector<FlagSpec> flags = CommonFlags("100");
-  flags.insert(flags.end(), {
+  return ExperimentFlags("100", {
       {"lengths", "200,600", "record lengths N, each from 30 to 1000000"},
       {"variances", "0.01,0.1,1", "variances of the white noise e, each in [0, 1e6]"},
   });
-  return flags;
 }
 
 void OrderExperiment(const Flags& flags, const std::filesystem::path& folder, int threads,
@@ -66,11 +64,9 @@ void OrderExperiment(const Flags& flags, const std::filesystem::path& folder, in
   settings.seed = flags.Seed("seed");
   settings.lengths = flags.IntList("lengths", 30, 1000000);
   settings.variances = flags.DoubleList("variances", 0.0, 1e6);
-  std::vector<OrderRun> runs;
-  {
-    Progress progress(terminal, "order", settings.runs);
-    runs = RunOrder(settings, threads, &progress);
-  }
+  const std::vector<OrderRun> runs = RunWithProgress(
+      terminal, "order", settings.runs,
+      [&](Progress* progress) { return RunOrder(settings, threads, progress); });
 
   CsvTable per_run({"run", "seed", "samples", "variance", "method", "order"});
   CsvTable histogram({"samples", "variance", "method", "order", "runs", "share"});

@@ -135,8 +135,7 @@ std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
 }
 
 std::vector<FlagSpec> TrackingFlags() {
-  std::vector<FlagSpec> flags = CommonFlags("200");
-  flags.insert(flags.end(), {
+  return ExperimentFlags("200", {
       {"samples", "900", "record length N: the targets y(2) .. y(N + 1); the switch is at 300"},
       {"variance", "0.1", "variance of the white noise v"},
       {"lambdas", "1,0.99,0.98,0.95", "forgetting factors, each in (0, 1]"},
@@ -144,7 +143,6 @@ std::vector<FlagSpec> TrackingFlags() {
       {"band", "0.05", "relative distance to (0.6, 0.3) that counts as tracked"},
       {"steady", "200", "samples at the end of the record over which the variance is taken"},
   });
-  return flags;
 }
 
 TrackingSettings TrackingFromFlags(const Flags& flags) {
@@ -163,11 +161,9 @@ TrackingSettings TrackingFromFlags(const Flags& flags) {
 void TrackingExperiment(const Flags& flags, const std::filesystem::path& folder, int threads,
                         std::ostream& out, std::ostream* terminal) {
   const TrackingSettings settings = TrackingFromFlags(flags);
-  std::vector<TrackingRun> runs;
-  {
-    Progress progress(terminal, "tracking", settings.runs);
-    runs = RunTracking(settings, threads, &progress);
-  }
+  const std::vector<TrackingRun> runs = RunWithProgress(
+      terminal, "tracking", settings.runs,
+      [&](Progress* progress) { return RunTracking(settings, threads, progress); });
   const std::vector<TrackingSummary> summaries = SummariseTracking(settings, runs);
 
   CsvTable per_run({"run", "seed", "estimator", "setting", "samples", "var_a", "var_b"});
