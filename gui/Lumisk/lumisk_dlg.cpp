@@ -7,9 +7,18 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include "signal_field_edits.h"
+#include "signal_fields.h"
 #include "signal_generators.h"
 
 namespace sysid::lumisk {
+namespace {
+
+// The edits of the fields, for the cursor after a refusal.
+constexpr gui::SignalFieldEdits kFieldEdits{kMeanEditId, kVarianceEditId, kLengthEditId,
+                                            kRegisterEditId, kStartEditId};
+
+}  // namespace
 
 LumiskDlg::LumiskDlg(std::filesystem::path dir, QWidget* parent)
     : gui::Dialog(kLumiskTemplate, parent),
@@ -19,12 +28,12 @@ LumiskDlg::LumiskDlg(std::filesystem::path dir, QWidget* parent)
       errors_pane_(Bind<gui::StaticGraph>(kErrorsPaneId)),
       output_chart_(Bind<gui::StaticGraph>(kOutputChartId)),
       messages_(*this) {
-  ExchangeReal(kMeanEditId, fields_.mean);
-  ExchangeReal(kVarianceEditId, fields_.variance);
-  ExchangeInteger(kLengthEditId, fields_.length);
-  ExchangeInteger(kRegisterEditId, fields_.register_length);
-  ExchangeInteger(kSequenceLengthEditId, fields_.mseq_length);
-  ExchangeInteger(kStartEditId, fields_.start);
+  ExchangeReal(kMeanEditId, fields_.mean, FieldName(SignalField::kMean));
+  ExchangeReal(kVarianceEditId, fields_.variance, FieldName(SignalField::kVariance));
+  ExchangeInteger(kLengthEditId, fields_.length, FieldName(SignalField::kLength));
+  ExchangeInteger(kRegisterEditId, fields_.register_length, FieldName(SignalField::kRegisterLength));
+  ExchangeInteger(kSequenceLengthEditId, fields_.mseq_length, "the M-sequence length Mlen");
+  ExchangeInteger(kStartEditId, fields_.start, FieldName(SignalField::kStart));
 
   OnClicked(kWhiteNoiseButtonId, [this] { OnWhiteNoise(); });
   OnClicked(kMSequenceButtonId, [this] { OnMSequence(); });
@@ -43,23 +52,31 @@ LumiskDlg::LumiskDlg(std::filesystem::path dir, QWidget* parent)
 }
 
 void LumiskDlg::OnWhiteNoise() {
-  // A field that is not a number has been reported; the button goes on with
-  // the fields as they stand. So do the other two.
-  UpdateData(true);
-  PressWhiteNoise(dir_, fields_, messages_);
+  // A field that holds no number has been named; the button does not go on
+  // with the value it held before. So do the other two.
+  if (!UpdateData(true)) return;
+  SignalField refused = SignalField::kNone;
+  if (!PressWhiteNoise(dir_, fields_, messages_, &refused)) FocusRefused(refused);
 }
 
 void LumiskDlg::OnMSequence() {
-  UpdateData(true);
-  fields_.mseq_length = MSequenceLength(fields_.register_length);
+  if (!UpdateData(true)) return;
+  SignalField refused = SignalField::kNone;
+  const bool written = PressMSequence(dir_, fields_, messages_, &refused);
+  // Mlen follows n, unless n was refused.
   UpdateData(false);
-  PressMSequence(dir_, fields_, messages_);
+  if (!written) FocusRefused(refused);
+}
+
+void LumiskDlg::FocusRefused(SignalField field) {
+  if (field != SignalField::kNone) FocusEdit(kFieldEdits.Of(field));
 }
 
 void LumiskDlg::OnRun() {
-  UpdateData(true);
+  if (!UpdateData(true)) return;
   curve_selector_ = 3;
   const EstimationResult result = RunEstimation(dir_, fields_, messages_);
+  FocusRefused(result.refused_field);
   // A refused run has shown its message; one that ended early shows nothing
   // and leaves the panes and the chart as they were.
   if (result.outcome != RunOutcome::kPresented) return;

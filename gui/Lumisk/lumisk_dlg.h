@@ -6,6 +6,11 @@
 // ("模型一" or "模型二") and presses "算法执行": the estimator reads the files
 // back and shows the three panes and the output chart.
 //
+// Each button first takes the typed values; a field that holds no number
+// stops it after the message that names the field, and a field out of its
+// range is refused by the button's own check (lumisk.h) with the cursor put
+// in it.
+//
 // Curve selection: each left double-click in the dialog (the chart included)
 // after a run hides one curve of the chart in turn, the actual output, then
 // the CAR fit, then the CARMA fit, and the next shows all three again. The
@@ -48,6 +53,8 @@ class LumiskDlg : public gui::Dialog {
   void OnWhiteNoise();
   void OnMSequence();
   void OnRun();
+  // Puts the cursor in the edit of a refused field.
+  void FocusRefused(SignalField field);
   void SelectCurves();
 
   std::filesystem::path dir_;

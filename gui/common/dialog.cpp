@@ -180,19 +180,24 @@ void Dialog::ThrowBindingError(int id) {
   throw BindingError(StrFormat("the dialog has no control %d of the kind bound to it", id));
 }
 
-void Dialog::ExchangeInteger(int id, int& field) {
-  Bind<QLineEdit>(id);
-  exchanges_.push_back({id, FieldKind::kInteger, &field, nullptr});
+std::string NotANumberText(bool whole_number, std::string_view name) {
+  return std::string(whole_number ? kNotAnIntegerMessage : kNotANumberMessage) + "\n(" +
+         std::string(name) + (whole_number ? " takes a whole number)" : " takes a number)");
 }
 
-void Dialog::ExchangeReal(int id, double& field) {
+void Dialog::ExchangeInteger(int id, int& field, std::string_view name) {
   Bind<QLineEdit>(id);
-  exchanges_.push_back({id, FieldKind::kReal, nullptr, &field});
+  exchanges_.push_back({id, FieldKind::kInteger, &field, nullptr, std::string(name)});
+}
+
+void Dialog::ExchangeReal(int id, double& field, std::string_view name) {
+  Bind<QLineEdit>(id);
+  exchanges_.push_back({id, FieldKind::kReal, nullptr, &field, std::string(name)});
 }
 
 void Dialog::ExchangeListIndex(int id, int& field) {
   Bind<QComboBox>(id);
-  exchanges_.push_back({id, FieldKind::kListIndex, &field, nullptr});
+  exchanges_.push_back({id, FieldKind::kListIndex, &field, nullptr, ""});
 }
 
 bool Dialog::UpdateData(bool from_controls) {
@@ -209,11 +214,15 @@ bool Dialog::UpdateData(bool from_controls) {
     }
   }
   if (refused == nullptr) return true;
-  ShowMessageBox(*this, refused->kind == FieldKind::kInteger ? kNotAnIntegerMessage : kNotANumberMessage);
-  auto& edit = Bind<QLineEdit>(refused->id);
+  ShowMessageBox(*this, NotANumberText(refused->kind == FieldKind::kInteger, refused->name));
+  FocusEdit(refused->id);
+  return false;
+}
+
+void Dialog::FocusEdit(int id) {
+  auto& edit = Bind<QLineEdit>(id);
   edit.setFocus();
   edit.selectAll();
-  return false;
 }
 
 bool Dialog::ReadField(const Exchange& exchange) {

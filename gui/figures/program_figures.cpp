@@ -27,10 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The threshold that Korvane's F-test applies to t(n) (FTestSearch selects
-// the highest order whose statistic exceeds it); Corvath prints the same
-// statistic and leaves the choice to its reader.
-constexpr double kFTestThreshold = 3.0;
+// The threshold of Korvane's F-test (FTestSearch selects the highest order
+// whose statistic exceeds it); Corvath prints the same statistic and leaves
+// the choice to its reader, so its figure draws Korvane's threshold.
+using korvane::kFTestThreshold;
 // Lags of the residual autocorrelation.
 constexpr int kAutocorrelationLags = 20;
 
