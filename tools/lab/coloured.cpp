@@ -14,25 +14,62 @@
 namespace sysid::lab {
 namespace {
 
-// Plain least squares over the samples 2 .. n - 1:
-// theta = (H^T H)^-1 H^T Y with rows (-y(t-1), -y(t-2), u(t-1), u(t-2)).
-PlantEstimate LeastSquares(const std::vector<double>& u, const std::vector<double>& y, int n) {
-  const int rows = n - 2;
-  std::vector<double> h(rows * 4), target(rows);
-  for (int t = 2; t < n; ++t) {
-    const int i = t - 2;
-    h[i * 4 + 0] = -y[t - 1];
-    h[i * 4 + 1] = -y[t - 2];
-    h[i * 4 + 2] = u[t - 1];
-    h[i * 4 + 3] = u[t - 2];
-    target[i] = y[t];
+// Least squares theta = (H^T H)^-1 H^T Y over the rows t = first .. n - 1 of
+// H = (-y(t-1) .. -y(t-order), u(t-1) .. u(t-order)[, e(t-1), e(t-2)]),
+// the noise lags e taken from `noise` when it is given.
+std::vector<double> BatchLeastSquares(const std::vector<double>& u, const std::vector<double>& y,
+                                      int n, int order, int first,
+                                      const std::vector<double>* noise) {
+  const int rows = n - first;
+  const int columns = 2 * order + (noise != nullptr ? 2 : 0);
+  std::vector<double> h(static_cast<std::size_t>(rows) * columns), target(rows);
+  for (int t = first; t < n; ++t) {
+    double* row = &h[static_cast<std::size_t>(t - first) * columns];
+    for (int j = 1; j <= order; ++j) {
+      row[j - 1] = -y[t - j];
+      row[order + j - 1] = u[t - j];
+    }
+    if (noise != nullptr) {
+      row[2 * order] = (*noise)[t - 1];
+      row[2 * order + 1] = (*noise)[t - 2];
+    }
+    target[t - first] = y[t];
   }
-  const std::vector<double> ht = Transpose(h, rows, 4);
-  std::vector<double> information = MatrixProduct(ht, h, 4, rows, 4);
-  matinv(information.data(), 4, SingularityTest::kNegligiblePivot);
-  const std::vector<double> projection = MatrixProduct(ht, target, 4, rows, 1);
-  const std::vector<double> theta = MatrixProduct(information, projection, 4, 4, 1);
+  const std::vector<double> ht = Transpose(h, rows, columns);
+  std::vector<double> information = MatrixProduct(ht, h, columns, rows, columns);
+  matinv(information.data(), columns, SingularityTest::kNegligiblePivot);
+  const std::vector<double> projection = MatrixProduct(ht, target, columns, rows, 1);
+  return MatrixProduct(information, projection, columns, columns, 1);
+}
+
+// The residuals y(t) - phi(t)^T theta of a fit without noise lags over the
+// rows t = first .. n - 1; 0 before `first`.
+std::vector<double> BatchResiduals(const std::vector<double>& u, const std::vector<double>& y,
+                                   int n, int order, int first, const std::vector<double>& theta) {
+  std::vector<double> e(n, 0.0);
+  for (int t = first; t < n; ++t) {
+    double fit = 0.0;
+    for (int j = 1; j <= order; ++j) fit += -theta[j - 1] * y[t - j] + theta[order + j - 1] * u[t - j];
+    e[t] = y[t] - fit;
+  }
+  return e;
+}
+
+PlantEstimate PlantPart(const std::vector<double>& theta) {
   return {theta[0], theta[1], theta[2], theta[3]};
+}
+
+// One-shot extended least squares in two least-squares fits over the whole
+// record: a long model A(q) y = B(q) u + e of order kLongModelOrder, whose
+// residuals estimate the white noise e, then the plant's own order with the
+// noise lags e(t-1), e(t-2) of that estimate in the regressor.
+PlantEstimate OneShotExtendedLs(const std::vector<double>& u, const std::vector<double>& y,
+                                int n) {
+  const std::vector<double> long_theta =
+      BatchLeastSquares(u, y, n, kLongModelOrder, kLongModelOrder, nullptr);
+  const std::vector<double> noise =
+      BatchResiduals(u, y, n, kLongModelOrder, kLongModelOrder, long_theta);
+  return PlantPart(BatchLeastSquares(u, y, n, 2, kLongModelOrder + 2, &noise));
 }
 
 }  // namespace
@@ -52,7 +89,7 @@ std::array<PlantEstimate, kColouredEstimators> EstimateColoured(const std::vecto
   const std::vector<double> y = SimulateEquationError(plant, u, w);
 
   std::array<PlantEstimate, kColouredEstimators> estimates;
-  estimates[0] = LeastSquares(u, y, n);
+  estimates[0] = PlantPart(BatchLeastSquares(u, y, n, 2, 2, nullptr));
   garvent::RecursiveExtendedLs rels;
   elvaris::RecursiveIv riv;
   for (int k = 2; k < n; ++k) {
@@ -61,6 +98,7 @@ std::array<PlantEstimate, kColouredEstimators> EstimateColoured(const std::vecto
   }
   std::copy_n(rels.theta().begin(), 4, estimates[1].begin());
   estimates[2] = riv.theta();
+  estimates[3] = OneShotExtendedLs(u, y, n);
   return estimates;
 }
 
@@ -234,7 +272,9 @@ void ConvergenceExperiment(const Flags& flags, const std::filesystem::path& fold
   CsvTable table({"samples", "estimator", "rms_error", "reference_1_over_sqrt_n"});
   out << StrFormat("convergence: %d runs, noise variance %g; rms error of (a1, a2, b1, b2)\n",
                    settings.runs, settings.variance);
-  out << StrFormat("%8s %12s %12s %12s %12s\n", "N", "ls", "rels", "riv", "c/sqrt(N)");
+  out << StrFormat("%8s", "N");
+  for (const char* name : kColouredEstimatorNames) out << StrFormat(" %12s", name);
+  out << StrFormat(" %12s\n", "c/sqrt(N)");
   for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
     const double line = reference / std::sqrt(static_cast<double>(settings.lengths[l]));
     out << StrFormat("%8d", settings.lengths[l]);
@@ -245,8 +285,9 @@ void ConvergenceExperiment(const Flags& flags, const std::filesystem::path& fold
     }
     out << StrFormat(" %12.6g\n", line);
   }
-  out << StrFormat("log-log slope %5s %12.3f %12.3f %12.3f %12s\n", "", summary.slope[0],
-                   summary.slope[1], summary.slope[2], "-0.5");
+  out << "log-log slope";
+  for (double slope : summary.slope) out << StrFormat(" %12.3f", slope);
+  out << StrFormat(" %12s\n", "-0.5");
   WriteLabFile(folder, "convergence_runs.csv", per_run.text());
   WriteLabFile(folder, "convergence_summary.csv", table.text());
   WriteSettingsFile(folder, "convergence", flags, settings.seed, settings.runs);

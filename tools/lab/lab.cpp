@@ -25,11 +25,11 @@ struct Experiment {
 const std::map<std::string, Experiment>& Experiments() {
   static const std::map<std::string, Experiment> experiments = {
       {"bias",
-       {"plain LS, recursive extended LS and recursive IV on coloured noise: mean and std against "
-        "the truth",
+       {"plain LS, recursive extended LS, recursive IV and one-shot extended LS on coloured "
+        "noise: mean and std against the truth",
         BiasFlags, BiasExperiment}},
       {"convergence",
-       {"rms error of LS, extended LS and IV against the record length N", ConvergenceFlags,
+       {"rms error of the four estimators of bias against the record length N", ConvergenceFlags,
         ConvergenceExperiment}},
 #ifdef SYSID_LAB_ORDER
       {"order",

@@ -5,8 +5,9 @@
 //
 //   sysid-lab tracking [flags]     forgetting factors against sliding windows
 //                                  on Dumarel's switching plant
-//   sysid-lab bias [flags]         plain LS, recursive extended LS and recursive
-//                                  IV on moving-average noise, against the truth
+//   sysid-lab bias [flags]         plain LS, recursive extended LS, recursive IV
+//                                  and one-shot extended LS on moving-average
+//                                  noise, against the truth
 //   sysid-lab convergence [flags]  their rms error against the record length N
 //   sysid-lab order [flags]        AIC order recursion and F-test on Korvane's
 //                                  fifth-order plant (with the dialog programs)

@@ -37,7 +37,7 @@ void BM_LabTracking(benchmark::State& state) {
 BENCHMARK(BM_LabTracking)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The bias experiment at its default size: 200 runs, four noise levels, 600
-// samples, three estimators each.
+// samples, four estimators each.
 void BM_LabBias(benchmark::State& state) {
   const BiasSettings settings;
   BenchmarkRuns(state, settings.runs, [&](int threads) { return RunBias(settings, threads); });

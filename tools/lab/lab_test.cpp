@@ -84,13 +84,14 @@ TEST(Tracking, FasterTrackingCostsVariance) {
 }
 
 // On coloured noise plain least squares is biased: its mean lies more than
-// three standard errors from the truth; extended least squares and
-// instrumental variables lie within three (records of 2000 samples, where
-// their own finite-record bias is below the standard error of 100 runs).
+// three standard errors from the truth; recursive and one-shot extended least
+// squares and instrumental variables lie within three (records of 4000
+// samples, where their own finite-record bias is below the standard error of
+// 100 runs).
 TEST(Bias, OnlyPlainLeastSquaresIsBiased) {
   BiasSettings settings;
   settings.runs = 100;
-  settings.samples = 2000;
+  settings.samples = 4000;
   settings.variances = {0.1, 0.5};
   const std::vector<BiasRun> runs = RunBias(settings, omp_get_max_threads());
   const BiasStatistics statistics = SummariseBias(settings, runs);
@@ -108,10 +109,10 @@ TEST(Bias, OnlyPlainLeastSquaresIsBiased) {
       }
     }
   }
-  EXPECT_EQ(RunBias(settings, 1).back(), runs.back());
+  EXPECT_EQ(RunBias(settings, 1), runs);
 }
 
-// The rms error of extended least squares and instrumental variables falls
+// The rms error of both extended least squares and of instrumental variables falls
 // as 1/sqrt(N) (log-log slope near -1/2); that of plain least squares levels
 // off at its bias.
 TEST(Convergence, ConsistentEstimatorsFallAsOneOverRootN) {
@@ -119,7 +120,7 @@ TEST(Convergence, ConsistentEstimatorsFallAsOneOverRootN) {
   const std::vector<ConvergenceRun> runs = RunConvergence(settings, omp_get_max_threads());
   const ConvergenceSummary summary = SummariseConvergence(settings, runs);
   EXPECT_GT(summary.slope[0], -0.25);
-  for (int e : {1, 2}) {
+  for (int e : {1, 2, 3}) {
     SCOPED_TRACE(kColouredEstimatorNames[e]);
     EXPECT_NEAR(summary.slope[e], -0.5, 0.12);
   }
