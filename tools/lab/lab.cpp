@@ -33,8 +33,8 @@ const std::map<std::string, Experiment>& Experiments() {
         ConvergenceExperiment}},
 #ifdef SYSID_LAB_ORDER
       {"order",
-       {"AIC order recursion and F-test on Korvane's fifth-order plant: the chosen order against "
-        "noise and N",
+       {"AIC order recursion, F-test and pure AIC search on Korvane's fifth-order plant: the "
+        "chosen order against noise and N",
         OrderFlags, OrderExperiment}},
 #endif
       {"tracking",

@@ -9,8 +9,9 @@
 //                                  and one-shot extended LS on moving-average
 //                                  noise, against the truth
 //   sysid-lab convergence [flags]  their rms error against the record length N
-//   sysid-lab order [flags]        AIC order recursion and F-test on Korvane's
-//                                  fifth-order plant (with the dialog programs)
+//   sysid-lab order [flags]        AIC order recursion, F-test and pure AIC
+//                                  search on Korvane's fifth-order plant (with
+//                                  the dialog programs)
 //   sysid-lab EXPERIMENT --help    the experiment's flags and their defaults
 //
 // Every experiment writes EXPERIMENT_runs.csv (one row per run and

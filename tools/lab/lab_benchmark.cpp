@@ -53,7 +53,7 @@ BENCHMARK(BM_LabConvergence)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Use
 
 #ifdef SYSID_LAB_ORDER
 // The order experiment at its default size: 100 runs, N = 200 and 600, three
-// noise levels, two methods.
+// noise levels, three methods.
 void BM_LabOrder(benchmark::State& state) {
   const OrderSettings settings;
   BenchmarkRuns(state, settings.runs, [&](int threads) { return RunOrder(settings, threads); });

@@ -129,26 +129,28 @@ TEST(Convergence, ConsistentEstimatorsFallAsOneOverRootN) {
 }
 
 #ifdef SYSID_LAB_ORDER
-// At low noise and N = 1000 the AIC order recursion picks the true order 5 in
-// at least 90 percent of the runs. The F-test never picks an order below 5,
-// but takes the highest order whose t(n) exceeds 3: each of t(6) .. t(10) is
-// then about chi-square(2)/2, above 3 with probability e^-3, so it keeps
-// order 5 in (1 - e^-3)^5 = 77 percent of the runs, within three standard
-// errors.
+// At low noise and N = 1000 the AIC order recursion and the pure AIC search
+// pick the true order 5 (the pair (5, 5)) in at least 90 percent of the runs.
+// The F-test never picks an order below 5, but takes the highest order whose
+// t(n) exceeds 3: each of t(6) .. t(10) is then about chi-square(2)/2, above 3
+// with probability e^-3, so it keeps order 5 in (1 - e^-3)^5 = 77 percent of
+// the runs (within three standard errors), whatever N.
 TEST(Order, AicFindsTheTrueOrderAndTheFTestOverfitsAtItsLevel) {
   OrderSettings settings;
   settings.runs = 200;
   settings.lengths = {1000};
   settings.variances = {0.01};
   const std::vector<OrderRun> runs = RunOrder(settings, omp_get_max_threads());
-  int aic_true = 0, ftest_true = 0, ftest_below = 0;
+  int aic_true = 0, pure_true = 0, ftest_true = 0, ftest_below = 0;
   for (const OrderRun& run : runs) {
-    aic_true += run[0][0][0] == kTrueOrder;
-    ftest_true += run[0][0][1] == kTrueOrder;
-    ftest_below += run[0][0][1] < kTrueOrder;
+    aic_true += run[0][0][0] == OrderChoice{kTrueOrder, kTrueOrder};
+    ftest_true += run[0][0][1] == OrderChoice{kTrueOrder, kTrueOrder};
+    ftest_below += run[0][0][1].order() < kTrueOrder;
+    pure_true += run[0][0][2] == OrderChoice{kTrueOrder, kTrueOrder};
   }
   const double n = settings.runs;
   EXPECT_GE(aic_true / n, 0.9);
+  EXPECT_GE(pure_true / n, 0.9);
   EXPECT_EQ(ftest_below, 0);
   const double expected = std::pow(1 - std::exp(-3.0), 5);
   EXPECT_NEAR(ftest_true / n, expected, 3 * std::sqrt(expected * (1 - expected) / n));

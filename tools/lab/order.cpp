@@ -11,8 +11,9 @@ namespace sysid::lab {
 namespace {
 
 // The orders chosen on one record by the AIC order recursion (raised while
-// AIC falls strictly) and by the F-test (every order raised).
-std::array<int, kOrderMethods> ChooseOrders(const korvane::PlantRecords& records) {
+// AIC falls strictly), by the F-test (every order raised) and by the pure AIC
+// search.
+std::array<OrderChoice, kOrderMethods> ChooseOrders(const korvane::PlantRecords& records) {
   const int rows = static_cast<int>(records.z.size()) - 10;
   std::vector<double> aic;
   (void)korvane::RaiseOrders(records, [&](const std::vector<double>& losses) {
@@ -25,7 +26,12 @@ std::array<int, kOrderMethods> ChooseOrders(const korvane::PlantRecords& records
   for (int n = 2; n <= korvane::kMaxOrder; ++n) {
     t.push_back(korvane::FStatistic(fits.losses[n - 2], fits.losses[n - 1], rows, n));
   }
-  return {korvane::ChooseAicOrder(aic).selected, korvane::ChooseFTestOrder(t)};
+  const int aic_order = korvane::ChooseAicOrder(aic).selected;
+  const int ftest_order = korvane::ChooseFTestOrder(t);
+  const int pair = korvane::ChoosePureAicPair(korvane::FitEveryPair(records).aic);
+  const int highest = korvane::kPureAicHighestOrder;
+  return {OrderChoice{aic_order, aic_order}, OrderChoice{ftest_order, ftest_order},
+          OrderChoice{pair / highest + 1, pair % highest + 1}};
 }
 
 }  // namespace
@@ -36,7 +42,7 @@ std::vector<OrderRun> RunOrder(const OrderSettings& settings, int threads, Progr
   std::vector<OrderRun> runs(settings.runs);
   ParallelRuns(settings.runs, threads, progress, [&](int r) {
     for (int n : settings.lengths) {
-      std::vector<std::array<int, kOrderMethods>> by_variance;
+      std::vector<std::array<OrderChoice, kOrderMethods>> by_variance;
       for (double variance : settings.variances) {
         korvane::PlantRecords records;
         records.u.assign(input.begin(), input.begin() + n);
@@ -68,7 +74,7 @@ void OrderExperiment(const Flags& flags, const std::filesystem::path& folder, in
       terminal, "order", settings.runs,
       [&](Progress* progress) { return RunOrder(settings, threads, progress); });
 
-  CsvTable per_run({"run", "seed", "samples", "variance", "method", "order"});
+  CsvTable per_run({"run", "seed", "samples", "variance", "method", "order", "na", "nb"});
   CsvTable histogram({"samples", "variance", "method", "order", "runs", "share"});
   out << StrFormat("order: %d runs; runs choosing each order 1 .. %d (true order %d)\n",
                    settings.runs, korvane::kMaxOrder, kTrueOrder);
@@ -77,12 +83,13 @@ void OrderExperiment(const Flags& flags, const std::filesystem::path& folder, in
       for (int m = 0; m < kOrderMethods; ++m) {
         std::array<int, korvane::kMaxOrder + 1> count{};
         for (int r = 0; r < settings.runs; ++r) {
-          const int order = runs[r][l][v][m];
-          ++count[std::clamp(order, 0, korvane::kMaxOrder)];
+          const OrderChoice& choice = runs[r][l][v][m];
+          ++count[std::clamp(choice.order(), 0, korvane::kMaxOrder)];
           per_run.Row().Cell(r).Cell(settings.seed + r).Cell(settings.lengths[l])
-              .Cell(settings.variances[v]).Cell(std::string(kOrderMethodNames[m])).Cell(order);
+              .Cell(settings.variances[v]).Cell(std::string(kOrderMethodNames[m]))
+              .Cell(choice.order()).Cell(choice.na).Cell(choice.nb);
         }
-        out << StrFormat("N=%-6d variance=%-6g %-6s", settings.lengths[l], settings.variances[v],
+        out << StrFormat("N=%-6d variance=%-6g %-8s", settings.lengths[l], settings.variances[v],
                          kOrderMethodNames[m]);
         for (int order = 1; order <= korvane::kMaxOrder; ++order) {
           histogram.Row().Cell(settings.lengths[l]).Cell(settings.variances[v])

@@ -1,11 +1,15 @@
 // File: order.h
 //
 // The order experiment: Korvane's fifth-order plant on seeded noise, its
-// order chosen by the AIC order recursion and by the F-test (Korvane's own
-// pieces: RaiseOrders, AicOfOrder, ChooseAicOrder, FStatistic,
-// ChooseFTestOrder), at several noise variances and record lengths N; the
-// summary is the histogram of the chosen order for each method, N and
-// variance. Built only with the dialog programs (SYSID_GUI), whose Korvane
+// order chosen by Korvane's three methods with Korvane's own pieces, at
+// several noise variances and record lengths N:
+//   aic       the AIC order recursion (RaiseOrders, AicOfOrder, ChooseAicOrder)
+//   ftest     the F-test (RaiseOrders through order 10, FStatistic,
+//             ChooseFTestOrder)
+//   pure_aic  the pure AIC search over every pair (na, nb) in 1 .. 5
+//             (FitEveryPair, ChoosePureAicPair)
+// The summary is the histogram of the chosen order for each method, N and
+// variance; the order of a pair (na, nb) is the larger of the two. Built only with the dialog programs (SYSID_GUI), whose Korvane
 // code holds the methods.
 
 #ifndef SYSID_TOOLS_LAB_ORDER_H_
@@ -21,8 +25,8 @@
 
 namespace sysid::lab {
 
-inline constexpr int kOrderMethods = 2;
-inline constexpr const char* kOrderMethodNames[kOrderMethods] = {"aic", "ftest"};
+inline constexpr int kOrderMethods = 3;
+inline constexpr const char* kOrderMethodNames[kOrderMethods] = {"aic", "ftest", "pure_aic"};
 inline constexpr int kTrueOrder = 5;
 
 struct OrderSettings {
@@ -32,8 +36,16 @@ struct OrderSettings {
   std::vector<double> variances = {0.01, 0.1, 1.0};
 };
 
-// result[r][length][variance][method]: the order chosen in run r.
-using OrderRun = std::vector<std::vector<std::array<int, kOrderMethods>>>;
+// The orders a method chose: na = nb for the order recursions.
+struct OrderChoice {
+  int na;
+  int nb;
+  int order() const { return na > nb ? na : nb; }
+  bool operator==(const OrderChoice&) const = default;
+};
+
+// result[r][length][variance][method]: the orders chosen in run r.
+using OrderRun = std::vector<std::vector<std::array<OrderChoice, kOrderMethods>>>;
 std::vector<OrderRun> RunOrder(const OrderSettings& settings, int threads,
                                Progress* progress = nullptr);
 
