@@ -188,6 +188,35 @@ TEST(Lab, TrackingWritesRepeatableFiles) {
   EXPECT_EQ(ReadFile(dir / "again" / "tracking_runs.csv"), runs);
 }
 
+// Every experiment writes the same files, byte for byte, on one thread and
+// on many: each run writes only its own result slot.
+TEST(Lab, EveryExperimentWritesTheSameFilesOnOneThreadAndOnMany) {
+  const std::string many = std::to_string(std::max(4, omp_get_max_threads()));
+  const std::vector<std::vector<std::string>> experiments = {
+      {"tracking", "--runs", "40", "--samples", "600"},
+      {"bias", "--runs", "40", "--samples", "300"},
+      {"convergence", "--runs", "40", "--lengths", "50,100,200"},
+#ifdef SYSID_LAB_ORDER
+      {"order", "--runs", "40", "--lengths", "100", "--variances", "0.1"},
+#endif
+  };
+  for (const std::vector<std::string>& args : experiments) {
+    SCOPED_TRACE(args[0]);
+    TempDir dir;
+    for (const std::string& threads : {std::string("1"), many}) {
+      std::vector<std::string> run = args;
+      run.insert(run.end(), {"--threads", threads, "--out", threads});
+      const Result result = Lab(dir, run);
+      ASSERT_EQ(result.status, 0) << result.err;
+    }
+    for (const char* file : {"_runs.csv", "_summary.csv", "_settings.txt"}) {
+      const std::string one = ReadFile(dir / "1" / (args[0] + file));
+      EXPECT_FALSE(one.empty()) << file;
+      EXPECT_EQ(ReadFile(dir / many / (args[0] + file)), one) << file;
+    }
+  }
+}
+
 TEST(Lab, BadCommandLinesAreOneLineAndStatusOne) {
   struct Case {
     std::vector<std::string> args;
@@ -197,6 +226,8 @@ TEST(Lab, BadCommandLinesAreOneLineAndStatusOne) {
       {{"tracking", "--runs", "0"}, "--runs must be a whole number from 1 to"},
       {{"tracking", "--runs", "-5"}, "--runs must be a whole number from 1 to"},
       {{"tracking", "--runs", "many"}, "not \"many\""},
+      {{"tracking", "--variance", "nan"}, "--variance must be a number in [0, 1e+06], not \"nan\""},
+      {{"tracking", "--band", "0.05x"}, "--band must be a number in (0, 1], not \"0.05x\""},
       {{"tracking", "--lambdas", "0.99,0"}, "--lambdas takes numbers in (0, 1]"},
       {{"tracking", "--lambdas", "1.01"}, "--lambdas takes numbers in (0, 1]"},
       {{"tracking", "--lambdas", "0.9,,0.8"}, "--lambdas takes numbers"},
@@ -208,6 +239,7 @@ TEST(Lab, BadCommandLinesAreOneLineAndStatusOne) {
       {{"bias", "--runs", "0"}, "--runs must be a whole number from 1 to"},
       {{"bias", "--variances", "0.1,-1"}, "--variances takes numbers in [0, 1e+06]"},
       {{"convergence", "--lengths", "100,5"}, "--lengths takes whole numbers from 10 to"},
+      {{"convergence", "--variance", "one"}, "--variance must be a number in [0, 1e+06]"},
 #ifdef SYSID_LAB_ORDER
       {{"order", "--runs", "0"}, "--runs must be a whole number from 1 to"},
       {{"order", "--lengths", "20"}, "--lengths takes whole numbers from 30 to"},
