@@ -72,6 +72,16 @@ void BM_LabTrackingRunLength(benchmark::State& state) {
 }
 BENCHMARK(BM_LabTrackingRunLength)->RangeMultiplier(2)->Range(900, 14400)->Complexity(benchmark::oN);
 
+// The cost of one record of the bias experiment (four estimators) against N.
+void BM_LabColouredRunLength(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<double> u = LabInput(n);
+  std::uint64_t seed = 1;
+  for (auto _ : state) benchmark::DoNotOptimize(EstimateColoured(u, seed++, n, 0.1));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LabColouredRunLength)->RangeMultiplier(2)->Range(600, 9600)->Complexity(benchmark::oN);
+
 // 10,000 runs of the tracking experiment on 8 threads: the aim is under a second.
 void BM_LabTracking10000(benchmark::State& state) {
   TrackingSettings settings;
