@@ -230,11 +230,14 @@ void AddMarks(QChart& chart, const QString& name, const QList<QPointF>& points) 
 
 void AddBand(QChart& chart, const QString& name, const QList<QPointF>& lower,
              const QList<QPointF>& upper, QColor colour) {
-  auto* lower_line = new QLineSeries;
+  // The band owns its edges (a QAreaSeries does not take them over).
+  auto* band = new QAreaSeries;
+  auto* lower_line = new QLineSeries(band);
   lower_line->append(lower);
-  auto* upper_line = new QLineSeries;
+  auto* upper_line = new QLineSeries(band);
   upper_line->append(upper);
-  auto* band = new QAreaSeries(upper_line, lower_line);
+  band->setUpperSeries(upper_line);
+  band->setLowerSeries(lower_line);
   band->setName(name);
   QColor fill = colour;
   fill.setAlphaF(0.18);
