@@ -37,8 +37,6 @@
 
 #include "signal_fields.h"
 #include "signal_generators.h"
-// The windowless run's JSON names the panes by the dialog's control ids.
-#include "korvane_controls.h"
 
 namespace sysid::korvane {
 

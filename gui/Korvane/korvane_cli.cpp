@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "korvane.h"
+// The run's JSON names the panes and the chart by the dialog's control ids.
+#include "korvane_controls.h"
 #include "korvane_png.h"
 #include "text.h"
 

@@ -10,11 +10,12 @@
 
 #include "dialog_template.h"
 #include "korvane.h"
+#include "korvane_controls.h"
 #include "static_graph.h"
 
 namespace sysid::korvane {
 
-// Controls of the template besides those of korvane.h.
+// Controls of the template besides those of korvane_controls.h.
 inline constexpr int kMethodListId = 1001;
 inline constexpr int kRunButtonId = 1002;
 inline constexpr int kMeanEditId = 1003;
