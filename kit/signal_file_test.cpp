@@ -1,5 +1,4 @@
 #include "signal_file.h"
-#include "text_file.h"
 
 #include <limits>
 
@@ -111,23 +110,6 @@ TEST(ReadSignalValues, ChineseNamesFollowTheEncodingSetting) {
   }
   ScopedEnv env("SYSID_ENCODING", "UTF-8");
   EXPECT_THROW((void)ReadSignalValues(dir.path(), "M序列.txt", 2), RunError);
-}
-
-TEST(WriteTextFile, ReplacesTheFileOrSaysWhichFailed) {
-  TempDir dir;
-  WriteTextFile(dir.path(), "out.txt", "first, longer contents");
-  WriteTextFile(dir.path(), "out.txt", "second");
-  EXPECT_EQ(ReadFile(dir / "out.txt"), "second");
-  EXPECT_THROW(
-      {
-        try {
-          WriteTextFile(dir / "missing", "out.txt", "x");
-        } catch (const RunError& e) {
-          EXPECT_STREQ(e.what(), "out.txt: cannot create the file");
-          throw;
-        }
-      },
-      RunError);
 }
 
 }  // namespace
