@@ -154,22 +154,28 @@ TEST_F(KorvaneDlgTest, RunRefusesLengthsAndStartsItCannotUse) {
   struct Case {
     const char* length;
     const char* start;
+    const char* variance;
     const char* message;  // its beginning; nullptr: the run goes ahead
     int focus;
   } cases[] = {
-      {"1023", "1", "数据长度的值必须小于M序列长度，请输入一个小于1023的数值!", kLengthEditId},
-      {"1022", "1", nullptr, 0},
+      {"1023", "1", "0.1", "数据长度的值必须小于M序列长度，请输入一个小于1023的数值!", kLengthEditId},
+      {"1022", "1", "0.1", nullptr, 0},
       // No regression rows, or a record that does not lie inside the
       // sequence: refused, not read outside it.
-      {"10", "1", "the white-noise length N must be 11 to 1022, not 10", kLengthEditId},
-      {"600", "-1", "the start position p must be 0 to 423, not -1", kStartEditId},
-      {"600", "424", "the start position p must be 0 to 423, not 424", kStartEditId},
+      {"10", "1", "0.1", "the white-noise length N must be 11 to 1022, not 10", kLengthEditId},
+      {"600", "-1", "0.1", "the start position p must be 0 to 423, not -1", kStartEditId},
+      {"600", "424", "0.1", "the start position p must be 0 to 423, not 424", kStartEditId},
+      // Refused before the generators, which would write noise of no number.
+      {"600", "63", "-0.1", "the white-noise variance must be 0 to 1000000, not -0.1",
+       kVarianceEditId},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.length);
+    SCOPED_TRACE(::testing::Message() << c.length << " " << c.start << " " << c.variance);
     std::filesystem::remove(dir_ / kMSequenceFileName);
+    std::filesystem::remove(dir_ / kWhiteNoiseFileName);
     Edit(kLengthEditId).setText(c.length);
     Edit(kStartEditId).setText(c.start);
+    Edit(kVarianceEditId).setText(c.variance);
     dialog_.Bind<QPushButton>(kRunButtonId).setFocus();
     modals_.clear();
     const gui::ChartTable before = dialog_.curve();
@@ -179,6 +185,7 @@ TEST_F(KorvaneDlgTest, RunRefusesLengthsAndStartsItCannotUse) {
       EXPECT_THAT(modals_.texts()[0], StartsWith(c.message));
       EXPECT_EQ(dialog_.focusWidget(), &Edit(c.focus));
       EXPECT_FALSE(std::filesystem::exists(dir_ / kMSequenceFileName));
+      EXPECT_FALSE(std::filesystem::exists(dir_ / kWhiteNoiseFileName));
       EXPECT_EQ(Graph(kCurveChartId).data(), before);
     } else {
       EXPECT_THAT(modals_.texts(), IsEmpty());
@@ -258,8 +265,11 @@ TEST_F(KorvaneDlgTest, EveryNumericFieldTakesAnyTextWithoutHarm) {
                                             dir.path(), before)) {
         EXPECT_EQ(dialog.curve(), nullptr);
       } else {
-        // The run went ahead; a singular matrix is the one thing it may say.
+        // The run went ahead; a singular matrix is the one thing it may say,
+        // and only of signals that are numbers (noise of a negative variance
+        // once went in as NaN and showed as nothing but a singular matrix).
         for (const std::string& message : shown) EXPECT_THAT(message, ::testing::HasSubstr("singular"));
+        gui::testing::ExpectNoFileHoldsNan(dir.path());
         EXPECT_NE(dialog.curve(), nullptr);
       }
     }

@@ -225,6 +225,7 @@ TEST_F(LumiskDlgTest, EveryNumericFieldTakesAnyTextWithoutHarm) {
         } else {
           // The press went ahead; a singular matrix is the one thing a run may say.
           for (const std::string& message : shown) EXPECT_THAT(message, StartsWith("warning: "));
+          gui::testing::ExpectNoFileHoldsNan(dir.path());
           if (button == kRunButtonId) {
             EXPECT_NE(dialog.run_table(), nullptr);
           }

@@ -55,6 +55,12 @@ bool ExpectAnswerToTyped(const std::vector<std::string>& shown, const char* type
   return true;
 }
 
+void ExpectNoFileHoldsNan(const std::filesystem::path& dir) {
+  for (const auto& [name, bytes] : ContentsOf(dir)) {
+    EXPECT_EQ(bytes.find("nan"), std::string::npos) << name << " holds a value that is no number";
+  }
+}
+
 FuzzFigures::~FuzzFigures() {
   std::printf("%s fields: %d cases, longest %.3f s (%s), peak memory %ld kB\n", dialog_.c_str(),
               cases_, std::chrono::duration<double>(longest_).count(), longest_case_.c_str(),

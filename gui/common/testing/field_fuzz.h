@@ -38,6 +38,10 @@ bool ExpectAnswerToTyped(const std::vector<std::string>& shown, const char* type
                          const std::function<bool(const std::string&)>& refuses,
                          const std::filesystem::path& dir, const FolderContents& before);
 
+// Checks that no file of `dir` holds a "nan" (or "-nan"): a press that went
+// ahead wrote numbers, whatever it says of them.
+void ExpectNoFileHoldsNan(const std::filesystem::path& dir);
+
 // The figures of a fuzz run, printed when it ends.
 class FuzzFigures {
  public:
