@@ -197,7 +197,7 @@ TEST_F(KorvaneDlgTest, RunRefusesLengthsAndStartsItCannotUse) {
 }
 
 TEST_F(KorvaneDlgTest, RegisterLengthWithoutASequenceShowsNoLengthAndTheRunRefusesIt) {
-  for (const char* n : {"14", "0", "-3", "31"}) {
+  for (const char* n : {"14", "0", "-3", "31", "104"}) {
     SCOPED_TRACE(n);
     modals_.clear();
     Edit(kRegisterEditId).setText(n);

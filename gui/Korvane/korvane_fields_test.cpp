@@ -66,6 +66,7 @@ TEST_F(KorvaneFieldsTest, AValueOutOfItsRangeIsOneLineExitOneAndNothingWritten) 
        "the start position p must be 0 to 1, not 2"},
       {{"--register", "0"}, "the register length n must be 1 to 13, not 0"},
       {{"--register", "14"}, "the register length n must be 1 to 13, not 14"},
+      {{"--register", "104"}, "the register length n must be 1 to 13, not 104"},
       {{"--register", "31", "--length", "999999999"}, "the register length n must be 1 to 13, not 31"},
       {{"--register", "-2147483648"}, "the register length n must be 1 to 13, not -2147483648"},
       {{"--register", "3", "--length", "6"}, "the register length n must be 4 to 13, not 3"},

@@ -160,6 +160,7 @@ TEST_F(LumiskDlgTest, EachButtonRefusesAFieldOutOfRangeWithTheCursorInIt) {
        "the white-noise length N must be 11 to 8191, not 999999999"},
       {kRegisterEditId, "14", kMSequenceButtonId, "the register length n must be 1 to 13, not 14"},
       {kRegisterEditId, "31", kRunButtonId, "the register length n must be 1 to 13, not 31"},
+      {kRegisterEditId, "104", kMSequenceButtonId, "the register length n must be 1 to 13, not 104"},
       {kStartEditId, "-1", kRunButtonId, "the start position p must not be negative, not -1"},
       {kLengthEditId, "10", kRunButtonId, "the white-noise length N must be 11 to 8191, not 10"},
       // The noise file holds the 600 values of the press before.

@@ -82,13 +82,15 @@ TEST_F(LumiskFieldsTest, AValueOutOfItsRangeIsOneLineExitOneAndNothingWritten) {
 }
 
 TEST_F(LumiskFieldsTest, ARegisterLengthWithoutASequenceWritesNothing) {
-  for (const char* n : {"0", "14", "31", "-1"}) {
+  // n = 31 with that N once ran for half a minute before it said anything.
+  for (const char* n : {"0", "14", "31", "104", "-1"}) {
     SCOPED_TRACE(n);
     const gui::testing::FolderContents before = gui::testing::ContentsOf(dir_.path());
+    const auto start = std::chrono::steady_clock::now();
     const Outcome r = Run({"--mseq", "--register", n, "--length", "999999999", "--run"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.err, HasSubstr("1 to 13"));
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err, std::string("the register length n must be 1 to 13, not ") + n + "\n");
     EXPECT_EQ(gui::testing::ContentsOf(dir_.path()), before);
   }
 }

@@ -344,6 +344,12 @@ std::vector<Case> AllCases() {
         }
         add(p.program, action, flag.name, "missing", {"--" + action, "--" + flag.name}, {kUsage});
       }
+      // The pair that once froze lumisk's M-sequence for half a minute: no
+      // sequence for n = 31, and N far beyond any.
+      add(p.program, action, kRegisterFlag, "31_length_999999999",
+          {"--" + action, "--" + std::string(kRegisterFlag), "31", "--" + std::string(kLengthFlag),
+           "999999999"},
+          {kRefused});
       add(p.program, action, "unknown", "", {"--" + action, "--" + std::string(kHuge)}, {kUsage});
       add(p.program, action, "unknown", "newline", {"--" + action, "--a\nb"}, {kUsage});
     }
