@@ -46,9 +46,6 @@ constexpr const char* kHelp =
 // Options of one command: name -> value as typed.
 using Options = std::map<std::string, std::string, std::less<>>;
 
-// The default parameters of the measured trajectory: inside the region where
-// tessary's search starts, and away from its centre (50, 100, 100, 50, 10).
-constexpr Parameters kTrueParameters = {40, 90, 110, 45, 12};
 
 struct UsageError {
   std::string message;
