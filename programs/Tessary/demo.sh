@@ -8,4 +8,4 @@ tessary_output=$(run_program tessary)
 printf '%s\n' "$tessary_output"
 printf 'true parameters beside the estimates:\n    \ttrue\testimate\n'
 paste <(printf '    p%d\n' 0 1 2 3 4) <(printf '%s\n' 40 90 110 45 12) \
-  <(printf '%s\n' "$tessary_output" | sed -n '2,6p')
+  <(printf '%s\n' "$tessary_output" | sed -n '1,5p')

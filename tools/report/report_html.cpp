@@ -1,0 +1,242 @@
+#include "report_html.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamWriter>
+
+#include "text.h"
+
+namespace sysid::report {
+namespace {
+
+// The print style and the screen style in one: no fonts fetched, no scripts.
+// (No ">" in it: the writer would escape it inside <style>.)
+constexpr const char* kStyle = R"(
+body { font-family: sans-serif; margin: 2em auto; max-width: 72em; padding: 0 1em; color: #222; line-height: 1.4; }
+h1 { font-size: 1.6em; }
+h2 { border-bottom: 1px solid #bbb; padding-bottom: 0.2em; margin-top: 2.2em; }
+table { border-collapse: collapse; margin: 0.8em 0; }
+th, td { border: 1px solid #ccc; padding: 0.25em 0.6em; text-align: left; vertical-align: top; }
+td.number { text-align: right; font-family: monospace; white-space: nowrap; }
+caption { text-align: left; font-style: italic; padding: 0.3em 0; }
+pre { background: #f5f5f5; border: 1px solid #ddd; padding: 0.6em; overflow-x: auto; font-size: 0.9em; }
+pre.command { background: #eef3fa; }
+pre.console { max-height: 28em; overflow: auto; }
+.status-ok { color: #1a6b1a; font-weight: bold; }
+.status-failed { color: #b01c1c; font-weight: bold; }
+p.failure { border-left: 4px solid #b01c1c; padding-left: 0.6em; }
+figure { display: inline-block; margin: 0.5em 1em 0.5em 0; }
+figure img { max-width: 100%; border: 1px solid #ddd; }
+figcaption { font-size: 0.85em; color: #555; }
+@media print {
+  body { max-width: none; margin: 0; font-size: 10pt; }
+  a { color: inherit; text-decoration: none; }
+  section { break-before: page; }
+  pre { white-space: pre-wrap; border: none; background: none; }
+  pre.console { max-height: none; overflow: visible; }
+  figure img { max-width: 45%; }
+}
+)";
+
+QString Q(const std::string& utf8) {
+  // XML allows no control characters but tab and line end; the programs print
+  // none, but a text taken from a file must not break the page.
+  QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  for (QChar& ch : text) {
+    if (ch.unicode() < 0x20 && ch != u'\n' && ch != u'\t') ch = QChar(0xFFFD);
+  }
+  return text;
+}
+
+// Writes elements; every text goes through writeCharacters, which escapes it.
+class Page {
+ public:
+  explicit Page(QByteArray* out) : w_(out) { w_.setAutoFormatting(false); }
+
+  void Start(const char* element, std::initializer_list<std::pair<const char*, std::string>> attributes = {}) {
+    w_.writeStartElement(QString::fromLatin1(element));
+    for (const auto& [name, value] : attributes) w_.writeAttribute(QString::fromLatin1(name), Q(value));
+    // An element left empty still gets its end tag: HTML knows no <td/>.
+    w_.writeCharacters(QString());
+  }
+  void End() { w_.writeEndElement(); }
+  void Text(const std::string& text) { w_.writeCharacters(Q(text)); }
+  void Element(const char* element, const std::string& text,
+               std::initializer_list<std::pair<const char*, std::string>> attributes = {}) {
+    Start(element, attributes);
+    Text(text);
+    End();
+  }
+  void Link(const std::string& href, const std::string& text) { Element("a", text, {{"href", href}}); }
+  void Void(const char* element, std::initializer_list<std::pair<const char*, std::string>> attributes) {
+    w_.writeEmptyElement(QString::fromLatin1(element));
+    for (const auto& [name, value] : attributes) w_.writeAttribute(QString::fromLatin1(name), Q(value));
+  }
+  void Raw(const QString& text) { w_.writeCharacters(text); }
+  QXmlStreamWriter& writer() { return w_; }
+
+ private:
+  QXmlStreamWriter w_;
+};
+
+std::string StatusText(const ProgramReport& p) { return p.ok() ? "ok" : "failed"; }
+
+std::string ErrorText(const ProgramReport& p) {
+  const auto largest = p.LargestError();
+  if (!largest) return "-";
+  return ShowNumber(*largest) + (p.round_trip ? " (round trip)" : "");
+}
+
+std::string Seconds(double seconds) { return StrFormat("%.3f s", seconds); }
+
+void WriteSummary(Page& page, const DemoReport& report) {
+  page.Start("table", {{"id", "summary"}});
+  page.Element("caption", "All twelve programs: the largest absolute error of the estimates against "
+                          "the true values (for the two transforms, the round-trip check), and the "
+                          "time the program's runs took.");
+  page.Start("thead");
+  page.Start("tr");
+  for (const char* heading : {"program", "method", "estimated", "largest |error|", "run time", "status"}) {
+    page.Element("th", heading);
+  }
+  page.End();
+  page.End();
+  page.Start("tbody");
+  for (const ProgramReport& p : report.programs) {
+    const auto largest = p.LargestError();
+    page.Start("tr", {{"id", "row-" + p.Anchor()}, {"data-status", StatusText(p)}});
+    page.Start("td");
+    page.Link("#" + p.Anchor(), p.name);
+    page.End();
+    page.Element("td", p.method);
+    page.Element("td", p.estimated);
+    page.Element("td", ErrorText(p),
+                 {{"class", "number"}, {"data-error", largest ? StrFormat("%.17g", *largest) : ""}});
+    page.Element("td", Seconds(p.Seconds()), {{"class", "number"}});
+    page.Start("td", {{"class", "status-" + StatusText(p)}});
+    page.Text(p.ok() ? "ok" : "failed: " + p.failure);
+    page.End();
+    page.End();
+  }
+  page.End();
+  page.End();
+}
+
+void WriteTable(Page& page, const EstimateTable& table) {
+  page.Start("table", {{"class", "estimates"}});
+  page.Element("caption", table.caption);
+  page.Start("tr");
+  for (const std::string& heading : {std::string("parameter"), table.truth_heading,
+                                     table.estimate_heading, table.error_heading}) {
+    page.Element("th", heading);
+  }
+  page.End();
+  for (const Comparison& row : table.rows) {
+    page.Start("tr");
+    page.Element("td", row.name);
+    page.Element("td", ShowNumber(row.truth), {{"class", "number"}});
+    page.Element("td", row.estimate, {{"class", "number"}});
+    page.Element("td", ShowNumber(row.error), {{"class", "number"}, {"data-error", StrFormat("%.17g", row.error)}});
+    page.End();
+  }
+  page.End();
+  if (!table.note.empty()) page.Element("p", table.note);
+}
+
+void WriteSection(Page& page, const ProgramReport& p) {
+  page.Start("section", {{"id", p.Anchor()}, {"data-status", StatusText(p)}});
+  page.Start("h2");
+  page.Text(p.name + " ");
+  page.Element("span", StatusText(p), {{"class", "status-" + StatusText(p)}});
+  page.End();
+  if (!p.ok()) page.Element("p", "Failed: " + p.failure, {{"class", "failure"}});
+  page.Element("p", p.explanation);
+  page.Element("p", "Method: " + p.method + ". Estimated: " + p.estimated + ".");
+
+  page.Element("h3", "What ran");
+  if (p.runs.empty()) page.Element("p", "No run was recorded.");
+  for (const Run& run : p.runs) {
+    page.Element("pre", "$ " + run.command, {{"class", "command"}});
+    page.Start("p");
+    page.Text(StrFormat("Exit status %d, %s. What it printed (", run.status, Seconds(run.seconds).c_str()));
+    page.Link(RelativeLink(p.name + "/" + run.console_file), run.console_file);
+    page.Text(")");
+    if (!run.input_file.empty()) {
+      page.Text(", with the answers typed from ");
+      page.Link(RelativeLink(p.name + "/" + run.input_file), run.input_file);
+    }
+    page.Text(":");
+    page.End();
+    page.Element("pre", run.console.empty() ? "(nothing)" : run.console, {{"class", "console"}});
+  }
+
+  page.Element("h3", p.round_trip ? "Round-trip check" : "True values and estimates");
+  if (p.tables.empty()) page.Element("p", "No estimates could be read.");
+  for (const EstimateTable& table : p.tables) WriteTable(page, table);
+
+  if (!p.figures.empty()) {
+    page.Element("h3", "Figures");
+    for (const std::string& figure : p.figures) {
+      const std::string name = figure.substr(figure.find('/') + 1);
+      page.Start("figure");
+      page.Void("img", {{"src", RelativeLink(figure)}, {"alt", p.name + ": " + name}});
+      page.Element("figcaption", name);
+      page.End();
+    }
+  }
+
+  page.Element("h3", "Files");
+  page.Start("ul", {{"class", "files"}});
+  for (const FolderFile& file : p.files) {
+    page.Start("li");
+    page.Link(RelativeLink(p.name + "/" + file.disk_name), file.name);
+    page.Text(StrFormat(" (%ju bytes", file.bytes) + (file.result ? ", written by the program)" : ")"));
+    page.End();
+  }
+  page.End();
+  page.End();
+}
+
+}  // namespace
+
+std::string RelativeLink(const std::string& relative) {
+  const QByteArray bytes(relative.data(), static_cast<qsizetype>(relative.size()));
+  const QByteArray link = bytes.toPercentEncoding("/");
+  return link.toStdString();
+}
+
+std::string ReportPage(const DemoReport& report) {
+  QByteArray out;
+  Page page(&out);
+  QXmlStreamWriter& w = page.writer();
+  w.writeDTD(QStringLiteral("<!DOCTYPE html>"));
+  w.writeCharacters(QStringLiteral("\n"));
+  page.Start("html", {{"lang", "en"}});
+  page.Start("head");
+  page.Void("meta", {{"charset", "utf-8"}});
+  page.Element("title", "System identification suite: the demonstration");
+  page.Start("style");
+  page.Raw(QString::fromLatin1(kStyle));
+  page.End();
+  page.End();
+  page.Start("body");
+  page.Element("h1", "System identification suite: the demonstration");
+  page.Element("p", std::string("Every program ran in a folder of its own under ") + report.folder.string() +
+                        "; the links below are relative to it. The programs wrote their text in " +
+                        (report.encoding == Encoding::kUtf8 ? "UTF-8" : "GBK") +
+                        "; this page shows it in UTF-8. " +
+                        (report.ok() ? "All twelve programs ran." : "Some programs failed: see their rows."));
+  page.Start("p");
+  page.Text("The whole console output of the demonstration: ");
+  page.Link("demo.log", "demo.log");
+  page.Text(".");
+  page.End();
+  WriteSummary(page, report);
+  for (const ProgramReport& p : report.programs) WriteSection(page, p);
+  page.End();
+  page.End();
+  w.writeEndDocument();
+  return out.toStdString();
+}
+
+}  // namespace sysid::report
