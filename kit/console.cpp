@@ -38,9 +38,12 @@ int RunConsoleMethod(const ConsoleMethod& method, const std::filesystem::path& d
   return 1;
 }
 
-int ConsoleMain(int argc, char** argv, std::string_view help,
-                const std::function<int(const std::filesystem::path&, std::ostream&,
-                                        std::ostream&)>& run) {
+int ConsoleMain(int argc, char** argv, std::string_view help, const ConsoleRun& run) {
+  return ConsoleMain(argc, argv, help, run, std::cout, std::cerr);
+}
+
+int ConsoleMain(int argc, char** argv, std::string_view help, const ConsoleRun& run,
+                std::ostream& out, std::ostream& err) {
   const std::string program = std::filesystem::path(argc > 0 ? argv[0] : "program").filename();
   if (argc > 1) {
     const std::string_view arg = argv[1];
@@ -50,19 +53,19 @@ int ConsoleMain(int argc, char** argv, std::string_view help,
         text = ToOutputText(text);
       } catch (const EncodingError&) {
       }
-      std::cout << text;
+      out << text;
       return 0;
     }
-    std::cerr << program << ": takes no arguments (see " << program << " --help)\n";
+    err << program << ": takes no arguments (see " << program << " --help)\n";
     return 2;
   }
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::current_path(ec);
   if (ec) {
-    std::cerr << program << ": cannot read the working directory: " << ec.message() << '\n';
+    err << program << ": cannot read the working directory: " << ec.message() << '\n';
     return 1;
   }
-  return run(dir, std::cout, std::cerr);
+  return run(dir, out, err);
 }
 
 }  // namespace sysid

@@ -23,13 +23,21 @@ using ConsoleMethod = std::function<void(const std::filesystem::path& dir, std::
 int RunConsoleMethod(const ConsoleMethod& method, const std::filesystem::path& dir,
                      std::ostream& out, std::ostream& err);
 
+// A program's run as main() calls it: in `dir`, console text on `out`,
+// failures on `err`; returns the exit status.
+using ConsoleRun =
+    std::function<int(const std::filesystem::path& dir, std::ostream& out, std::ostream& err)>;
+
 // main() of a program that takes no arguments: "--help" or "-h" prints
 // `help` (UTF-8, shown in the encoding setting) and exits 0; any other
 // argument is refused with exit status 2; otherwise `run` runs in the current
 // directory on standard output and standard error.
-int ConsoleMain(int argc, char** argv, std::string_view help,
-                const std::function<int(const std::filesystem::path&, std::ostream&,
-                                        std::ostream&)>& run);
+int ConsoleMain(int argc, char** argv, std::string_view help, const ConsoleRun& run);
+
+// The same on the streams `out` and `err` in place of standard output and
+// standard error.
+int ConsoleMain(int argc, char** argv, std::string_view help, const ConsoleRun& run,
+                std::ostream& out, std::ostream& err);
 
 }  // namespace sysid
 

@@ -1,6 +1,7 @@
 #include "signal_generators.h"
 
 #include <algorithm>
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,6 +132,15 @@ TEST(Generators, RepeatedCallsWriteIdenticalFiles) {
   GenerateMSequence(b / "m.txt", 13, sink);
   EXPECT_EQ(ReadFile(a / "w.txt"), ReadFile(b / "w.txt"));
   EXPECT_EQ(ReadFile(a / "m.txt"), ReadFile(b / "m.txt"));
+}
+
+// Mlen = 2^n - 1, and INT_MAX for a register whose length does not fit in int.
+TEST(MSequenceLength, TwoToTheNMinusOneOrIntMax) {
+  EXPECT_EQ(MSequenceLength(1), 1);
+  EXPECT_EQ(MSequenceLength(10), 1023);
+  EXPECT_EQ(MSequenceLength(30), (1 << 30) - 1);
+  EXPECT_EQ(MSequenceLength(31), INT_MAX);
+  EXPECT_EQ(MSequenceLength(40), INT_MAX);
 }
 
 }  // namespace

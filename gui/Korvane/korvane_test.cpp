@@ -618,33 +618,46 @@ TEST_F(KorvaneTest, RunButtonRefusesBeforeGeneratingAnything) {
   EXPECT_THAT(Files(), IsEmpty());
 }
 
+// The run writes both signal files from the fields, then runs the method of
+// the index with the fields' N and p: its results are those of that method
+// called on the files just written (N = 1022 and p = 1, not the defaults).
 TEST_F(KorvaneTest, RunButtonGeneratesBothSignalsAndRunsTheMethodOfTheIndex) {
   struct Case {
     int method;
+    Method run;  // nullptr: an index without a method runs nothing
     std::vector<std::string> files;
   } cases[] = {
-      {kOrderRecursionAicIndex, {"MSerials.txt", "WhiteNoise2.txt", "e_aic.txt", "sita_aic.txt",
-                                 "u_aic.txt", "z_aic.txt"}},
-      {kFTestIndex, {"MSerials.txt", "WhiteNoise2.txt", "e_f.txt", "sita_f.txt", "t_f.txt", "u_f.txt",
-                     "z_f.txt"}},
-      {kPureAicIndex, {"MSerials.txt", "WhiteNoise2.txt", "aic.txt", "aic1.txt", "e.txt", "sita.txt",
-                       "u.txt", "z.txt"}},
-      {3, {"MSerials.txt", "WhiteNoise2.txt"}},
+      {kOrderRecursionAicIndex, OrderRecursionAic,
+       {"MSerials.txt", "WhiteNoise2.txt", "e_aic.txt", "sita_aic.txt", "u_aic.txt", "z_aic.txt"}},
+      {kFTestIndex, FTestSearch,
+       {"MSerials.txt", "WhiteNoise2.txt", "e_f.txt", "sita_f.txt", "t_f.txt", "u_f.txt", "z_f.txt"}},
+      {kPureAicIndex, PureAicSearch,
+       {"MSerials.txt", "WhiteNoise2.txt", "aic.txt", "aic1.txt", "e.txt", "sita.txt", "u.txt",
+        "z.txt"}},
+      {3, nullptr, {"MSerials.txt", "WhiteNoise2.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
     for (const std::string& name : Files()) std::filesystem::remove_all(dir_ / name);
     const KorvaneRunOutcome outcome =
-        KorvaneRun(dir_.path(), {.length = 1022, .method = c.method}, sink_);
-    EXPECT_EQ(outcome.result.has_value(), c.method != 3);
+        KorvaneRun(dir_.path(), {.length = 1022, .start = 1, .method = c.method}, sink_);
+    EXPECT_EQ(outcome.refused_control, 0);
     EXPECT_EQ(Files(), c.files);
     EXPECT_EQ(ReadFile(dir_ / kMSequenceFileName), FormatMSequence(MSequenceValues(10)));
     EXPECT_EQ(ReadFile(dir_ / kWhiteNoiseFileName), FormatWhiteNoise(WhiteNoiseValues(1022, 0.0, 0.1)));
+    if (c.run == nullptr) {
+      EXPECT_FALSE(outcome.result.has_value());
+      continue;
+    }
+    ASSERT_TRUE(outcome.result.has_value());
+    ASSERT_TRUE(outcome.result->completed) << outcome.result->problem;
+    const KorvaneResult direct = c.run(dir_.path(), 1022, 1);
+    EXPECT_EQ(outcome.result->reference_pane, direct.reference_pane);
+    EXPECT_EQ(outcome.result->estimate_pane, direct.estimate_pane);
+    EXPECT_EQ(outcome.result->error_pane, direct.error_pane);
+    EXPECT_EQ(outcome.result->curve, direct.curve);
   }
   EXPECT_THAT(sink_.shown, IsEmpty());
-  EXPECT_STREQ(kMethodEntries[kFTestIndex], "F检验");
-  EXPECT_EQ(MSequenceLength(10), 1023);
-  EXPECT_EQ(MSequenceLength(40), INT_MAX);
 }
 
 TEST_F(KorvaneTest, MSequenceThatCannotBeWrittenShowsErrorAndTheMethodReadsWhatIsThere) {

@@ -294,25 +294,90 @@ TEST_F(LumiskRunTest, WholeRunOfEachModel) {
       }
     }
 
-    // "ZZZ.txt" is the output table; the chart is (int)(10 value), times 4 for model two.
-    EXPECT_EQ(ReadFile(dir_ / "ZZZ.txt"),
-              FormatDataFile(result.output.data(), n, 3, DataFileFormat::kSignAligned));
-    ASSERT_EQ(result.output.size(), 3u * n);
+    // "ZZZ.txt" holds N rows of (output, CAR fit, CARMA fit): the output as
+    // "z.txt" holds it; both fits 0 in the first ten rows; from row 10 on the
+    // CAR fit is the output less its residual, and the CARMA fit is the model
+    // of the selected order on the signals of the CARMA pass, whose first ten
+    // samples of y, u and the noise estimate are 0.
+    const std::vector<double> u = Numbers(dir_ / "u.txt");
+    const std::string table_text = ReadFile(dir_ / "ZZZ.txt");
+    const std::vector<double> table = Numbers(dir_ / "ZZZ.txt");
+    ASSERT_EQ(SplitLines(table_text).size(), static_cast<std::size_t>(n));
+    ASSERT_EQ(table.size(), 3u * n);
+    ASSERT_EQ(u.size(), static_cast<std::size_t>(n));
+    const auto pass_signal = [](const std::vector<double>& s, int k) {
+      return k < kFirstRow ? 0.0 : s[k];
+    };
+    const int order = result.carma.best_order;
+    for (int k = 0; k < n; ++k) {
+      ASSERT_NEAR(table[3 * k], z[k], 1e-12) << k;
+      if (k < kFirstRow) {
+        ASSERT_EQ(table[3 * k + 1], 0.0) << k;
+        ASSERT_EQ(table[3 * k + 2], 0.0) << k;
+        continue;
+      }
+      ASSERT_NEAR(table[3 * k + 1], z[k] - noise[k], 1e-11) << k;
+      double carma_fit = 0.0;
+      for (int j = 1; j <= order; ++j) {
+        const double* theta = &result.carma.best_theta[3 * (j - 1)];
+        carma_fit += -theta[0] * pass_signal(z, k - j) + theta[1] * pass_signal(u, k - j) +
+                     theta[2] * pass_signal(noise, k - j);
+      }
+      ASSERT_NEAR(table[3 * k + 2], carma_fit, 1e-9) << k;
+    }
+
+    // The chart is the table in chart units: 10 value truncated toward zero,
+    // times 4 for model two.
+    ASSERT_EQ(result.chart.size(), 3u * n);
     for (int i = 0; i < 3 * n; ++i) {
-      ASSERT_EQ(result.chart[i], static_cast<int>(10 * result.output[i]) * (model_one ? 1 : 4)) << i;
-      if (i % 3 == 0) {
-        ASSERT_NEAR(result.output[i], z[i / 3], 1e-12) << i;
-      } else if (i < 3 * kFirstRow) {
-        ASSERT_EQ(result.chart[i], 0) << i;
+      ASSERT_NEAR(result.output[i], table[i], 1e-12) << i;
+      ASSERT_EQ(result.chart[i], static_cast<int>(std::trunc(10 * result.output[i])) * (model_one ? 1 : 4))
+          << i;
+    }
+
+    // The panes: the plant of the model; the CARMA estimates of the selected
+    // order as the CARMA results file lists them, a's, then b's, then c's; and
+    // their distance from the plant's coefficients (0 beyond its order).
+    struct Plant {
+      std::vector<double> coefficients[3];  // a, b, c
+      const char* pane;
+    };
+    const Plant plant =
+        model_one
+            ? Plant{{{-1.5, 0.7}, {1.0, 0.5}, {-1.0, 0.2}},
+                    "a1=-1.500\na2=0.700\nb1=1.000\nb2=0.500\nc1=-1.000\nc2=0.200\n"}
+            : Plant{{{-1.185, 0.814, -0.518, 0.349, -0.117},
+                     {1.08, -0.745, 0.475, -0.253, 0.123},
+                     {-1.0, 0.2}},
+                    "a1=-1.185\na2=0.814\na3=-0.518\na4=0.349\na5=-0.117\n"
+                    "b1=1.080\nb2=-0.745\nb3=0.475\nb4=-0.253\nb5=0.123\n"
+                    "c1=-1.000\nc2=0.200\n"};
+    EXPECT_EQ(result.panes.parameters, plant.pane);
+    const std::string carma_text = ReadFile(dir_ / ResultsFileName(model_one, 3));
+    std::string estimates;
+    std::vector<std::string> names;
+    std::vector<double> errors;
+    for (int kind = 0; kind < 3; ++kind) {
+      const char letter = "abc"[kind];
+      const std::vector<double> listed = Coefficients(carma_text, letter);
+      const std::vector<double>& reference = plant.coefficients[kind];
+      ASSERT_EQ(listed.size(), static_cast<std::size_t>(order));
+      for (int j = 0; j < order; ++j) {
+        estimates += StrFormat("%c%d=%.6f\n", letter, j + 1, listed[j]);
+        names.push_back(StrFormat("%c%d", letter, j + 1));
+        const double truth = j < static_cast<int>(reference.size()) ? reference[j] : 0.0;
+        errors.push_back(std::abs(listed[j] - truth));
       }
     }
-    int fitted = 0;
-    for (int k = kFirstRow; k < n; ++k) fitted += result.chart[3 * k + 2] != 0;
-    EXPECT_GT(fitted, n / 2);
-
-    // The estimates pane holds the CARMA fit of order B.
-    EXPECT_EQ(SplitLines(result.panes.estimates).size(), 3u * result.carma.best_order);
-    EXPECT_EQ(result.panes.estimates, ComposePanes(PlantOf(model_one), result.carma).estimates);
+    EXPECT_EQ(result.panes.estimates, estimates);
+    const std::vector<std::string> error_lines = SplitLines(result.panes.errors);
+    ASSERT_EQ(error_lines.size(), errors.size());
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+      const std::size_t colon = error_lines[i].find(": ");
+      ASSERT_NE(colon, std::string::npos) << error_lines[i];
+      EXPECT_EQ(error_lines[i].substr(0, colon), names[i]);
+      EXPECT_NEAR(std::stod(error_lines[i].substr(colon + 2)), errors[i], 1.5e-6) << error_lines[i];
+    }
   }
 }
 

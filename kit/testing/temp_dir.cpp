@@ -1,10 +1,11 @@
 #include "testing/temp_dir.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "text.h"
 
 namespace sysid::testing {
 
@@ -55,11 +56,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 std::string SignalText(const std::vector<double>& values) {
   std::string text;
-  char buffer[40];
-  for (double v : values) {
-    std::snprintf(buffer, sizeof buffer, "%.17g\n", v);
-    text += buffer;
-  }
+  for (double v : values) text += StrFormat("%.17g\n", v);
   return text;
 }
 

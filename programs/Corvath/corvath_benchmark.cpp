@@ -1,10 +1,9 @@
-#include <sstream>
-
 #include <benchmark/benchmark.h>
 
 #include "corvath.h"
 #include "signal_file.h"
 #include "signal_generators.h"
+#include "testing/program_benchmark.h"
 #include "testing/temp_dir.h"
 
 namespace sysid::corvath {
@@ -28,10 +27,7 @@ class CorvathInputs {
 // writing z.txt and shuchu.txt.
 void BM_CorvathRun(benchmark::State& state) {
   CorvathInputs inputs;
-  for (auto _ : state) {
-    std::ostringstream out, err;
-    benchmark::DoNotOptimize(RunCorvath(inputs.path(), out, err));
-  }
+  testing::BenchmarkProgramRunInDir(state, RunCorvath, inputs.path());
 }
 BENCHMARK(BM_CorvathRun)->Unit(benchmark::kMicrosecond);
 

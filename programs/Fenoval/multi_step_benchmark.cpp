@@ -1,4 +1,3 @@
-#include <sstream>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -6,6 +5,7 @@
 #include "matrix.h"
 #include "multi_step.h"
 #include "signal_generators.h"
+#include "testing/program_benchmark.h"
 #include "testing/temp_dir.h"
 
 namespace sysid::fenoval {
@@ -53,10 +53,7 @@ void BM_FenovalRun(benchmark::State& state) {
   testing::WriteFile(dir / kMultiStepInputFile, FormatMSequence(MSequenceValues(10)));
   testing::WriteFile(dir / kFenoval.noise_file,
                      FormatWhiteNoise(WhiteNoiseValues(kFenoval.record_length, 0, 0.1)));
-  for (auto _ : state) {
-    std::ostringstream out, err;
-    benchmark::DoNotOptimize(RunFenoval(dir.path(), out, err));
-  }
+  testing::BenchmarkProgramRunInDir(state, RunFenoval, dir.path());
 }
 BENCHMARK(BM_FenovalRun)->Unit(benchmark::kMicrosecond);
 

@@ -6,6 +6,8 @@
 
 #include "console.h"
 #include "signal_file.h"
+#include "signal_generators.h"
+#include "text.h"
 
 namespace sysid::tessary {
 
@@ -108,6 +110,30 @@ bool RandomSearch(const std::filesystem::path& dir, Parameters& m, Parameters& r
     for (int l = 0; l < np; ++l) r[l] = f * r[l];
   }
   return success;
+}
+
+std::string RandomTableText() {
+  constexpr int kCount = kTrialCount * kRandomColumns;
+  std::vector<double> x(kCount + 2), r(kCount + 1);
+  GenerateUniform(12345.0, kCount, x.data(), r.data());
+  std::string text;
+  for (int i = 0; i < kCount; ++i) {
+    text += StrFormat("%9.6f", 2 * r[i + 1] - 1);
+    text += (i + 1) % kRandomColumns == 0 ? "\n" : " ";
+  }
+  return text;
+}
+
+std::string TrajectoryText(const Parameters& p) {
+  std::array<double, kStateCount> state = kInitialState;
+  std::vector<double> trajectory(kTrajectorySteps * kStateCount);
+  IntegrateRungeKutta(p.data(), state.data(), kStepSize, trajectory.data(), kTrajectorySteps);
+  std::string text;
+  for (int i = 0; i < kTrajectorySteps * kStateCount; ++i) {
+    text += StrFormat("%.17g", trajectory[i]);
+    text += (i + 1) % kStateCount == 0 ? "\n" : " ";
+  }
+  return text;
 }
 
 namespace {

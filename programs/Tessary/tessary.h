@@ -36,6 +36,7 @@
 #include <array>
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 
 namespace sysid::tessary {
 
@@ -78,6 +79,15 @@ void IntegrateRungeKutta(const double* p, double* x, double h, double* trajector
 // file before any trial is simulated.
 bool RandomSearch(const std::filesystem::path& dir, tessary::Parameters& m, tessary::Parameters& r,
                   int iterations, double& best_criterion);
+
+// The inputs of a run as testsignal writes them ("testsignal random",
+// "testsignal trajectory"). The random table: 2 r - 1 of the kit's uniform
+// stream from seed 12345, kTrialCount rows of kRandomColumns numbers with six
+// decimals. The measured trajectory: the model integrated with `p` from the
+// initial state, kTrajectorySteps rows of the 7 states, every number exact
+// ("%.17g"), so that a search on it can reach the criterion 0 at `p`.
+std::string RandomTableText();
+std::string TrajectoryText(const Parameters& p);
 
 // Runs Tessary in `dir` and returns its exit status: 0 after the search, 1
 // with one line on `err` when an input file is missing, short or holds a

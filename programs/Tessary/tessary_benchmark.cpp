@@ -1,10 +1,7 @@
-#include <sstream>
-
 #include <benchmark/benchmark.h>
 
 #include "tessary.h"
-#include "testing/temp_dir.h"
-#include "testsignal.h"
+#include "testing/program_benchmark.h"
 
 namespace sysid::tessary {
 namespace {
@@ -12,14 +9,9 @@ namespace {
 // One whole Tessary run in-process on the demonstration's inputs: reading
 // both tables and 50 iterations of 101 trials, each a 40-step integration.
 void BM_TessaryRun(benchmark::State& state) {
-  testing::TempDir dir;
-  std::ostringstream tool_out, tool_err;
-  testsignal::RunTestSignal({"random", "rand.txt"}, dir.path(), tool_out, tool_err);
-  testsignal::RunTestSignal({"trajectory", "simu.txt"}, dir.path(), tool_out, tool_err);
-  for (auto _ : state) {
-    std::ostringstream out, err;
-    benchmark::DoNotOptimize(RunTessary(dir.path(), out, err));
-  }
+  testing::BenchmarkProgramRun(state, RunTessary,
+                               {{kRandomTableFile, RandomTableText()},
+                                {kMeasurementFile, TrajectoryText({40, 90, 110, 45, 12})}});
 }
 BENCHMARK(BM_TessaryRun)->Unit(benchmark::kMillisecond);
 

@@ -11,8 +11,6 @@
 
 #include "signal_generators.h"
 #include "testing/temp_dir.h"
-#include "testsignal.h"
-#include "text.h"
 
 namespace sysid::tessary {
 namespace {
@@ -22,6 +20,7 @@ using ::sysid::tessary::kParameterCount;
 using ::sysid::tessary::kStateCount;
 using ::sysid::tessary::Parameters;
 using ::sysid::testing::SignalText;
+using ::sysid::testing::SplitLines;
 using ::sysid::testing::TempDir;
 using ::sysid::testing::WriteFile;
 
@@ -30,6 +29,8 @@ constexpr int kColumns = 20;
 constexpr int kSteps = 40;
 constexpr Parameters kCentre = {50, 100, 100, 50, 10};
 constexpr Parameters kRegion = {25, 50, 50, 25, 5};
+// The parameters of the demonstration's measurements.
+constexpr Parameters kTruth = {40, 90, 110, 45, 12};
 
 std::vector<double> Simulate(const Parameters& p, double h = 0.005, int n = kSteps) {
   std::vector<double> state(kInitialState.begin(), kInitialState.end());
@@ -204,29 +205,30 @@ TEST_F(RandomSearchTest, AnIterationWithoutImprovementStillShrinksTheRegion) {
 class TessaryTest : public ::testing::Test {
  protected:
   int Run() { return RunTessary(dir_.path(), out_, err_); }
+  // The demonstration's inputs, measured with kTruth.
   void WriteDemonstrationInputs() {
-    std::ostringstream out, err;
-    ASSERT_EQ(testsignal::RunTestSignal({"random", "rand.txt"}, dir_.path(), out, err), 0) << err.str();
-    ASSERT_EQ(testsignal::RunTestSignal({"trajectory", "simu.txt"}, dir_.path(), out, err), 0) << err.str();
+    WriteFile(dir_ / kRandomTableFile, RandomTableText());
+    WriteFile(dir_ / kMeasurementFile, TrajectoryText(kTruth));
   }
 
   TempDir dir_;
   std::ostringstream out_, err_;
 };
 
+// On the demonstration's inputs the search comes within half a percent of
+// every parameter that made the measurements, and prints the estimates and the
+// criterion with six significant digits, as documented in tessary.h.
 TEST_F(TessaryTest, DemonstrationInputsAreFittedClosely) {
   WriteDemonstrationInputs();
   ASSERT_EQ(Run(), 0) << err_.str();
   EXPECT_EQ(err_.str(), "");
-
-  Parameters m = kCentre, r = kRegion;
-  double best = tessary::kStartingCriterion;
-  ASSERT_TRUE(RandomSearch(dir_.path(), m, r, 50, best));
-  std::string expected;
-  for (double estimate : m) expected += StrFormat("%g\n", estimate);
-  expected += StrFormat("the NLJ target val is %g\n", best);
-  EXPECT_EQ(out_.str(), expected);
-  EXPECT_LT(best, 1e-4);
+  const std::vector<std::string> lines = SplitLines(out_.str());
+  ASSERT_EQ(lines.size(), 6u) << out_.str();
+  for (int l = 0; l < kParameterCount; ++l) {
+    EXPECT_NEAR(std::stod(lines[l]), kTruth[l], 0.005 * kTruth[l]) << "p" << l;
+  }
+  EXPECT_EQ(out_.str(),
+            "39.9566\n89.6817\n109.525\n45.1302\n11.9956\nthe NLJ target val is 4.88453e-06\n");
 }
 
 TEST_F(TessaryTest, NoTrialReachingTheStartingCriterionPrintsOnlyIt) {

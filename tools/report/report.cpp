@@ -742,7 +742,15 @@ DemoReport CollectDemo(const std::filesystem::path& folder) {
   for (const std::string& name : ProgramNames()) {
     ProgramReport program = CollectProgram(folder, name, report.encoding);
     const auto part = parts.find(name);
-    if (part == parts.end()) {
+    if (part != parts.end() && part->second[1] == "skipped") {
+      // Whatever an earlier demonstration left in the folder is not this one's.
+      program.runs.clear();
+      program.tables.clear();
+      program.files.clear();
+      program.figures.clear();
+      program.failure.clear();
+      program.skipped = part->second.size() > 4 ? part->second[4] : "not in this build";
+    } else if (part == parts.end()) {
       if (program.ok()) program.failure = "the demonstration has no record of this program's part";
     } else if (part->second[1] != "0") {
       const std::string reason = "the demonstration's part failed with status " + part->second[1] +
@@ -758,6 +766,7 @@ std::string ShowNumber(double value) { return StrFormat("%.6g", value); }
 
 std::string SummaryLine(const ProgramReport& program) {
   if (!program.ok()) return "failed: " + program.failure;
+  if (!program.skipped.empty()) return "skipped: " + program.skipped;
   const auto largest = program.LargestError();
   return StrFormat("ok      %s %-10s %7.3f s", program.round_trip ? "round trip" : "|error|   ",
                    largest ? ShowNumber(*largest).c_str() : "-", program.Seconds());

@@ -9,7 +9,9 @@
 // the human console log:
 //
 //   FOLDER/demo-parts.tsv         one line per program's part:
-//                                 name, exit status, seconds, encoding
+//                                 name, exit status ("skipped" for a part
+//                                 the build does not hold), seconds,
+//                                 encoding, why it was skipped
 //   FOLDER/<Name>/demo-run.tsv    one line per run of the program:
 //                                 command, exit status, seconds, console
 //                                 file, typed-input file (or empty)
@@ -82,7 +84,9 @@ struct ProgramReport {
   std::vector<FolderFile> files;
   std::vector<std::string> figures;  // relative to the demonstration folder
   std::string failure;               // why the program's part failed; empty when ok
+  std::string skipped;               // why the build holds no such program; empty when it ran
 
+  // A part that the build does not hold is skipped, not failed.
   [[nodiscard]] bool ok() const { return failure.empty(); }
   [[nodiscard]] std::optional<double> LargestError() const;  // none when nothing was read
   [[nodiscard]] double Seconds() const;                       // all runs together
@@ -113,8 +117,8 @@ struct DemoReport {
 // becomes U+FFFD.
 [[nodiscard]] std::string DecodeText(const std::string& text, Encoding encoding);
 
-// "ok  largest |error| 0.0359  0.01 s" or "failed: reason": the console line
-// of one program.
+// "ok  |error| 0.0359  0.012 s", "failed: reason" or "skipped: reason": the
+// console line of one program.
 [[nodiscard]] std::string SummaryLine(const ProgramReport& program);
 
 // A number as the report shows it: six significant digits.

@@ -24,6 +24,7 @@ pre.command { background: #eef3fa; }
 pre.console { max-height: 28em; overflow: auto; }
 .status-ok { color: #1a6b1a; font-weight: bold; }
 .status-failed { color: #b01c1c; font-weight: bold; }
+.status-skipped { color: #666; font-weight: bold; }
 p.failure { border-left: 4px solid #b01c1c; padding-left: 0.6em; }
 figure { display: inline-block; margin: 0.5em 1em 0.5em 0; }
 figure img { max-width: 100%; border: 1px solid #ddd; }
@@ -79,7 +80,9 @@ class Page {
   QXmlStreamWriter w_;
 };
 
-std::string StatusText(const ProgramReport& p) { return p.ok() ? "ok" : "failed"; }
+std::string StatusText(const ProgramReport& p) {
+  return !p.ok() ? "failed" : p.skipped.empty() ? "ok" : "skipped";
+}
 
 std::string ErrorText(const ProgramReport& p) {
   const auto largest = p.LargestError();
@@ -113,9 +116,8 @@ void WriteSummary(Page& page, const DemoReport& report) {
     page.Element("td", ErrorText(p),
                  {{"class", "number"}, {"data-error", largest ? StrFormat("%.17g", *largest) : ""}});
     page.Element("td", Seconds(p.Seconds()), {{"class", "number"}});
-    page.Start("td", {{"class", "status-" + StatusText(p)}});
-    page.Text(p.ok() ? "ok" : "failed: " + p.failure);
-    page.End();
+    const std::string reason = !p.ok() ? ": " + p.failure : p.skipped.empty() ? "" : ": " + p.skipped;
+    page.Element("td", StatusText(p) + reason, {{"class", "status-" + StatusText(p)}});
     page.End();
   }
   page.End();
@@ -150,6 +152,7 @@ void WriteSection(Page& page, const ProgramReport& p) {
   page.Element("span", StatusText(p), {{"class", "status-" + StatusText(p)}});
   page.End();
   if (!p.ok()) page.Element("p", "Failed: " + p.failure, {{"class", "failure"}});
+  if (!p.skipped.empty()) page.Element("p", "Skipped: " + p.skipped + ".", {{"class", "skipped"}});
   page.Element("p", p.explanation);
   page.Element("p", "Method: " + p.method + ". Estimated: " + p.estimated + ".");
 

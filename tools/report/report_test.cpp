@@ -254,6 +254,29 @@ TEST_F(DemoPage, AMissingResultFileFailsThatProgramOnly) {
   EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " --line " + Quoted(folder) + " Garvent >/dev/null"), 0);
 }
 
+// A part that the build does not hold (the dialog programs without the GUI)
+// is skipped: said so, and no failure.
+TEST_F(DemoPage, APartTheBuildDoesNotHoldIsSkippedNotFailed) {
+  ASSERT_EQ(status_, 0) << ReadFile(folder_.string() + ".console");
+  const TempDir copy;
+  const auto folder = copy.path() / "demo";
+  std::filesystem::copy(folder_, folder, std::filesystem::copy_options::recursive);
+  std::filesystem::remove_all(folder / "Korvane");
+  std::string parts = ReadFile(folder / "demo-parts.tsv");
+  const auto at = parts.find("Korvane\t");
+  ASSERT_NE(at, std::string::npos);
+  parts.replace(at, parts.find('\n', at) - at, "Korvane\tskipped\t0\tGBK\tno dialog programs here");
+  sysid::testing::WriteFile(folder / "demo-parts.tsv", parts);
+
+  EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " " + Quoted(folder)), 0);
+  const ParsedPage page = ParsePage(ReadFile(folder / "report.html"));
+  ASSERT_EQ(page.error, "");
+  EXPECT_EQ(page.section_status.at("korvane"), "skipped");
+  EXPECT_EQ(page.row_status.at("korvane"), "skipped");
+  EXPECT_NE(page.row_text.at("korvane").find("no dialog programs here"), std::string::npos);
+  EXPECT_EQ(page.section_status.at("lumisk"), "ok");
+}
+
 // A build in which one program fails: the demonstration carries on, writes
 // the report with that program failed, and exits non-zero.
 TEST(Demonstration, AFailingProgramFailsTheDemonstrationButNotTheReport) {

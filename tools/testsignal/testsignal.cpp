@@ -135,32 +135,6 @@ void WriteSignal(const std::filesystem::path& file, const std::string& text, Mes
   if (!out) sink.Show("cannot open the file :" + file.filename().string() + "\n");
 }
 
-// The random table: 2 r - 1 of the kit's uniform stream, 20 numbers a line.
-std::string RandomTableText() {
-  constexpr int kCount = kTrialCount * kRandomColumns;
-  std::vector<double> x(kCount + 2), r(kCount + 1);
-  GenerateUniform(12345.0, kCount, x.data(), r.data());
-  std::string text;
-  for (int i = 0; i < kCount; ++i) {
-    text += StrFormat("%9.6f", 2 * r[i + 1] - 1);
-    text += (i + 1) % kRandomColumns == 0 ? "\n" : " ";
-  }
-  return text;
-}
-
-// The states after each step from the model's initial state, one row a line.
-std::string TrajectoryText(const Parameters& p) {
-  std::array<double, kStateCount> state = kInitialState;
-  std::vector<double> trajectory(kTrajectorySteps * kStateCount);
-  IntegrateRungeKutta(p.data(), state.data(), kStepSize, trajectory.data(), kTrajectorySteps);
-  std::string text;
-  for (int i = 0; i < kTrajectorySteps * kStateCount; ++i) {
-    text += StrFormat("%.17g", trajectory[i]);
-    text += (i + 1) % kStateCount == 0 ? "\n" : " ";
-  }
-  return text;
-}
-
 struct Command {
   std::vector<std::string> option_names;
   std::function<void(const std::filesystem::path& file, const Options&, MessageSink&)> write;
