@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -124,16 +123,28 @@ EstimateTable CompareAll(std::string caption, const std::vector<std::string>& na
 }
 
 // Named values "a[1]= -1.18", "a1= -1.18", "na=5" of a results file: name
-// (without brackets) -> number.
+// (letters and lag, without brackets) -> number; the first of a name counts.
 std::map<std::string, Token> NamedValues(const std::string& text) {
-  static const std::regex kNamed(R"((^|[^A-Za-z0-9])([a-z]+)\[?([0-9]*)\]?=\s*(-?[0-9]+(\.[0-9]+)?))");
+  const auto lower = [](char ch) { return ch >= 'a' && ch <= 'z'; };
+  const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  const auto alnum = [&](char ch) { return lower(ch) || digit(ch) || (ch >= 'A' && ch <= 'Z'); };
   std::map<std::string, Token> values;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), kNamed); it != std::sregex_iterator();
-       ++it) {
-    const std::smatch& m = *it;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!lower(text[i]) || (i > 0 && alnum(text[i - 1]))) continue;
+    std::size_t at = i;
+    std::string name;
+    while (at < text.size() && lower(text[at])) name += text[at++];
+    const bool bracket = at < text.size() && text[at] == '[';
+    if (bracket) ++at;
+    while (at < text.size() && digit(text[at])) name += text[at++];
+    if (bracket && (at >= text.size() || text[at++] != ']')) continue;
+    if (at >= text.size() || text[at++] != '=') continue;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n')) ++at;
+    std::string number;
+    while (at < text.size() && (digit(text[at]) || text[at] == '-' || text[at] == '.')) number += text[at++];
     double value = 0.0;
-    if (!ParseSignalNumber(m[4].str(), NumberKind::kReal, &value)) continue;
-    values.emplace(m[2].str() + m[3].str(), Token{m[4].str(), value});
+    if (ParseSignalNumber(number, NumberKind::kReal, &value)) values.emplace(name, Token{number, value});
+    i = at - 1;
   }
   return values;
 }

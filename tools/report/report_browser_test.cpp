@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QString>
 
-#include <regex>
+#include <cstdlib>
 #include <set>
 #include <unistd.h>
 
@@ -83,19 +83,22 @@ TEST_F(BrowserPage, ShowsEverySectionAndLoadsEveryImage) {
   for (const std::string& name : ProgramNames()) {
     std::string id = name;
     for (char& ch : id) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    EXPECT_NE(dom.find("<section id=\"" + id + "\" data-status=\"ok\">"), std::string::npos) << name;
-    EXPECT_NE(dom.find("<tr id=\"row-" + id + "\" data-status=\"ok\">"), std::string::npos) << name;
+    const std::string status = testing::ExpectedStatus(name);
+    EXPECT_NE(dom.find("<section id=\"" + id + "\" data-status=\"" + status + "\">"), std::string::npos) << name;
+    EXPECT_NE(dom.find("<tr id=\"row-" + id + "\" data-status=\"" + status + "\">"), std::string::npos) << name;
   }
-  const std::regex image("<img [^>]*>");
   int images = 0;
-  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), image); it != std::sregex_iterator(); ++it) {
+  for (auto at = dom.find("<img "); at != std::string::npos; at = dom.find("<img ", at + 1)) {
     ++images;
-    const std::string tag = it->str();
-    std::smatch width;
-    ASSERT_TRUE(std::regex_search(tag, width, std::regex("data-natural-width=\"([0-9]+)\""))) << tag;
-    EXPECT_GT(std::stoi(width[1].str()), 0) << "not loaded: " << tag;
+    const std::string tag = dom.substr(at, dom.find('>', at) - at);
+    const std::string mark = "data-natural-width=\"";
+    const auto width = tag.find(mark);
+    ASSERT_NE(width, std::string::npos) << tag;
+    EXPECT_GT(std::atoi(tag.c_str() + width + mark.size()), 0) << "not loaded: " << tag;
   }
-  EXPECT_GE(images, 2);
+  if (SYSID_REPORT_DIALOGS) {
+    EXPECT_GE(images, 2);
+  }
 }
 
 TEST_F(BrowserPage, DrawsThePage) {

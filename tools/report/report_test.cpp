@@ -165,7 +165,9 @@ TEST_F(DemoPage, EveryLinkAndImageOfThePageIsThere) {
     }
   }
   // Korvane's and Lumisk's own pictures at least.
-  EXPECT_GE(page.images.size(), 2u);
+  if (SYSID_REPORT_DIALOGS) {
+    EXPECT_GE(page.images.size(), 2u);
+  }
   for (const std::string& image : page.images) {
     SCOPED_TRACE(image);
     const QImage picture(QString::fromStdString(Target(folder_, image).string()));
@@ -180,18 +182,20 @@ TEST_F(DemoPage, EveryProgramHasItsRowAndItsSection) {
   for (const std::string& name : ProgramNames()) {
     SCOPED_TRACE(name);
     const std::string id = Lower(name);
-    EXPECT_EQ(page.row_status.at(id), "ok");
-    EXPECT_EQ(page.section_status.at(id), "ok");
+    EXPECT_EQ(page.row_status.at(id), testing::ExpectedStatus(name));
+    EXPECT_EQ(page.section_status.at(id), testing::ExpectedStatus(name));
     EXPECT_NE(page.row_text.at(id).find(name), std::string::npos);
   }
   // The console output, decoded from GBK: Dumarel prints "误差:", Fenoval
   // "误差平方和:", Lumisk its panes' headings.
   EXPECT_NE(page.section_text.at("dumarel").find("误差:"), std::string::npos);
   EXPECT_NE(page.section_text.at("fenoval").find("误差平方和:"), std::string::npos);
-  EXPECT_NE(page.section_text.at("lumisk").find("辨识参数："), std::string::npos);
   // ... and the commands as they ran.
   EXPECT_NE(page.section_text.at("isvarde").find("$ isvarde < demo-run-1.input"), std::string::npos);
-  EXPECT_NE(page.section_text.at("korvane").find("$ korvane --run --method pureaic"), std::string::npos);
+  if (SYSID_REPORT_DIALOGS) {
+    EXPECT_NE(page.section_text.at("lumisk").find("辨识参数："), std::string::npos);
+    EXPECT_NE(page.section_text.at("korvane").find("$ korvane --run --method pureaic"), std::string::npos);
+  }
 }
 
 // The largest error of the last line of a result file of two numbers against (a, b).
@@ -220,6 +224,7 @@ TEST_F(DemoPage, TheSummaryErrorsAreThoseOfTheResultFiles) {
   const DemoReport report = CollectDemo(folder_);
   for (const ProgramReport& program : report.programs) {
     SCOPED_TRACE(program.name);
+    if (!program.skipped.empty()) continue;
     ASSERT_TRUE(program.LargestError().has_value());
     EXPECT_EQ(std::stod(page.row_error.at(program.Anchor())), *program.LargestError());
     EXPECT_FALSE(program.tables.empty());
@@ -247,7 +252,7 @@ TEST_F(DemoPage, AMissingResultFileFailsThatProgramOnly) {
             std::string::npos);
   for (const std::string& name : ProgramNames()) {
     if (name != "Elvaris") {
-      EXPECT_EQ(page.section_status.at(Lower(name)), "ok") << name;
+      EXPECT_EQ(page.section_status.at(Lower(name)), testing::ExpectedStatus(name)) << name;
     }
   }
   EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " --line " + Quoted(folder) + " Elvaris >/dev/null"), 1);
@@ -258,6 +263,7 @@ TEST_F(DemoPage, AMissingResultFileFailsThatProgramOnly) {
 // is skipped: said so, and no failure.
 TEST_F(DemoPage, APartTheBuildDoesNotHoldIsSkippedNotFailed) {
   ASSERT_EQ(status_, 0) << ReadFile(folder_.string() + ".console");
+  if (!SYSID_REPORT_DIALOGS) GTEST_SKIP() << "this build skips Korvane and Lumisk itself";
   const TempDir copy;
   const auto folder = copy.path() / "demo";
   std::filesystem::copy(folder_, folder, std::filesystem::copy_options::recursive);

@@ -22,6 +22,12 @@ inline int Shell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The status the page gives program `name` after a good demonstration: a
+// build without the dialog programs skips Korvane and Lumisk.
+inline std::string ExpectedStatus(const std::string& name) {
+  return !SYSID_REPORT_DIALOGS && (name == "Korvane" || name == "Lumisk") ? "skipped" : "ok";
+}
+
 // A path quoted for the shell.
 inline std::string Quoted(const std::filesystem::path& path) {
   std::string quoted = "'";
