@@ -157,15 +157,6 @@ const Token& Named(const std::map<std::string, Token>& values, const std::string
   return it->second;
 }
 
-int OrderOf(const std::map<std::string, Token>& values, const std::string& name,
-            const std::string& file) {
-  const double order = Named(values, name, file).value;
-  if (!(order >= 0 && order <= 10) || order != std::floor(order)) {
-    throw ReportError(file + ": " + name + " is not an order from 0 to 10");
-  }
-  return static_cast<int>(order);
-}
-
 // ---- The programs -----------------------------------------------------------
 
 void ReadDumarel(const Context& c, ProgramReport& p) {
@@ -368,6 +359,15 @@ void ReadBilinear(const Context& c, ProgramReport& p, const std::string& result_
 }
 
 #if SYSID_REPORT_DIALOGS
+int OrderOf(const std::map<std::string, Token>& values, const std::string& name,
+            const std::string& file) {
+  const double order = Named(values, name, file).value;
+  if (!(order >= 0 && order <= 10) || order != std::floor(order)) {
+    throw ReportError(file + ": " + name + " is not an order from 0 to 10");
+  }
+  return static_cast<int>(order);
+}
+
 // The estimates of a results file with "na=", "nb=" (and "nc=") and
 // coefficients a[i], b[i], c[i] (or a1, b1), beside `truth`(letter, lag).
 EstimateTable CompareOrders(const Context& c, const std::string& file, std::string caption,

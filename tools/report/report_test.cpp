@@ -289,7 +289,12 @@ TEST(Demonstration, AFailingProgramFailsTheDemonstrationButNotTheReport) {
   const TempDir dir;
   const std::filesystem::path build = dir / "build", real = SYSID_BUILD_DIR;
   // The build, every program linked from the real one but Elvaris, which exits with 3.
+  std::filesystem::create_directories(build);
+  if (std::filesystem::exists(real / "suite-options.txt")) {
+    std::filesystem::copy_file(real / "suite-options.txt", build / "suite-options.txt");
+  }
   for (const char* area : {"programs", "gui", "tools"}) {
+    if (!std::filesystem::is_directory(real / area)) continue;  // gui/ only with the dialog programs
     for (const auto& entry : std::filesystem::recursive_directory_iterator(real / area)) {
       if (!entry.is_regular_file() || (entry.status().permissions() & std::filesystem::perms::owner_exec) ==
                                           std::filesystem::perms::none) {
