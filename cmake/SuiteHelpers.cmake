@@ -7,6 +7,10 @@ endif()
 
 # suite_test(NAME <name> SOURCES <files...> LIBS <targets...>)
 # A GoogleTest program registered with CTest, one CTest entry per test case.
+# Tests compare the bytes the programs write, so every case runs with the
+# encoding set (GBK, the suite's stored encoding) and in the C locale, so that
+# a case that removes SYSID_ENCODING sees GBK as well, whatever the locale of
+# the one who runs the tests.
 function(suite_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT BUILD_TESTING)
@@ -14,7 +18,9 @@ function(suite_test)
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} suite_testing GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
+    # One value a property: a list would not survive the discovery.
+    PROPERTIES ENVIRONMENT "SYSID_ENCODING=GBK" ENVIRONMENT_MODIFICATION "LC_ALL=set:C")
 endfunction()
 
 # suite_benchmark_sources(SOURCES <files...> LIBS <targets...>)

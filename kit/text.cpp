@@ -1,7 +1,10 @@
 #include "text.h"
 
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -27,14 +30,53 @@ std::string StrFormat(const char* format, ...) {
   return text;
 }
 
+namespace {
+
+// "UTF-8", "utf8", "UTF_8" and the like.
+bool NamesUtf8(std::string_view charset) {
+  std::string letters;
+  for (char c : charset) {
+    if (c != '-' && c != '_') letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return letters == "utf8";
+}
+
+// The character set in a locale name language_TERRITORY.charset@modifier.
+std::string_view CharsetOfName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string_view rest = name.substr(dot + 1);
+  return rest.substr(0, rest.find('@'));
+}
+
+}  // namespace
+
+bool LocaleIsUtf8() {
+  // The locale the environment names, made apart from the program's own
+  // (which a QApplication may have changed), so the answer is the same in
+  // every program of the suite.
+  if (const locale_t named = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+    const bool utf8 = NamesUtf8(nl_langinfo_l(CODESET, named));
+    freelocale(named);
+    return utf8;
+  }
+  // A locale that is not installed here: the character set its name gives.
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = std::getenv(variable);
+    if (name != nullptr && *name != '\0') return NamesUtf8(CharsetOfName(name));
+  }
+  return false;
+}
+
 Encoding EncodingFromEnvironment() {
   const char* value = std::getenv("SYSID_ENCODING");
-  if (value == nullptr) return Encoding::kGbk;
+  if (value == nullptr) return LocaleIsUtf8() ? Encoding::kUtf8 : Encoding::kGbk;
   const std::string_view setting(value);
   if (setting == "GBK") return Encoding::kGbk;
   if (setting == "UTF-8") return Encoding::kUtf8;
   throw EncodingError("SYSID_ENCODING=" + std::string(setting) +
-                      " is not an encoding of the suite; use GBK (the default) or UTF-8");
+                      " is not an encoding of the suite; use GBK or UTF-8, or leave it unset to follow "
+                      "the locale");
 }
 
 namespace {

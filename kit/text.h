@@ -3,13 +3,20 @@
 // Formatted text and the suite's text encoding.
 //
 // The suite's Chinese texts are written in the sources as UTF-8. What the
-// programs write (console text, file contents, Chinese file names) is GBK by
-// default, as the suite's stored files are; the environment variable
-// SYSID_ENCODING switches all of it to UTF-8:
+// programs write (console text, file contents, Chinese file names) follows
+// the character set of the user's locale: UTF-8 in a UTF-8 locale, GBK (code
+// page 936, the encoding of the suite's stored files) in any other. The
+// environment variable SYSID_ENCODING overrides the locale:
 //
-//   unset or "GBK"  GBK (code page 936)
+//   unset           the locale's: UTF-8 when its character set is UTF-8, else GBK
+//   "GBK"           GBK
 //   "UTF-8"         UTF-8, unchanged
 //   anything else   a clear error (EncodingError)
+//
+// The locale is the one the environment names for character types (LC_ALL,
+// else LC_CTYPE, else LANG, the first that is set and not empty), whatever
+// the program has set with setlocale; a locale that is not installed counts
+// by the character set in its name ("en_US.UTF-8", "zh_CN.utf8").
 
 #ifndef SYSID_KIT_TEXT_H_
 #define SYSID_KIT_TEXT_H_
@@ -35,9 +42,14 @@ class EncodingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The encoding selected by SYSID_ENCODING, read afresh on every call.
-// Throws EncodingError for a value other than unset, "GBK" and "UTF-8".
+// The encoding selected by SYSID_ENCODING or else by the locale, read afresh
+// on every call. Throws EncodingError for a SYSID_ENCODING other than unset,
+// "GBK" and "UTF-8".
 [[nodiscard]] Encoding EncodingFromEnvironment();
+
+// Whether the environment's locale for character types has the character set
+// UTF-8 (see above).
+[[nodiscard]] bool LocaleIsUtf8();
 
 // Converts UTF-8 text into `encoding`. Throws EncodingError for text that is
 // not UTF-8 or has no GBK form.

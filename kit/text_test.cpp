@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <clocale>
+
 #include <gtest/gtest.h>
 
 #include "testing/temp_dir.h"
@@ -18,22 +20,60 @@ TEST(StrFormat, KeepsTheCLibrarysConversions) {
   EXPECT_EQ(StrFormat("%s", std::string(5000, 'a').c_str()).size(), 5000u);
 }
 
-TEST(Encoding, SettingSelectsTheOutputBytes) {
+TEST(Encoding, SettingOrElseTheLocaleSelectsTheOutputBytes) {
   const std::string text = "误差:";
+  const std::string gbk = "\xCE\xF3\xB2\xEE:";
   struct Case {
-    const char* setting;
+    const char* setting;  // SYSID_ENCODING; nullptr: unset
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
     std::string expected;
   } cases[] = {
-      {nullptr, "\xCE\xF3\xB2\xEE:"},
-      {"GBK", "\xCE\xF3\xB2\xEE:"},
-      {"UTF-8", text},
+      {nullptr, nullptr, nullptr, "C.UTF-8", text},
+      {nullptr, nullptr, nullptr, "C", gbk},
+      {nullptr, nullptr, nullptr, "POSIX", gbk},
+      {nullptr, nullptr, nullptr, nullptr, gbk},
+      // LC_ALL before LC_CTYPE before LANG; an empty one does not count.
+      {nullptr, "C", nullptr, "C.UTF-8", gbk},
+      {nullptr, nullptr, "C.UTF-8", "C", text},
+      {nullptr, nullptr, "C", "C.UTF-8", gbk},
+      {nullptr, "", "", "C.UTF-8", text},
+      // Locales that are not installed count by the character set they name.
+      {nullptr, nullptr, nullptr, "xx_YY.utf8", text},
+      {nullptr, "xx_YY.UTF-8@euro", nullptr, "C", text},
+      {nullptr, nullptr, nullptr, "xx_YY.GB18030", gbk},
+      {nullptr, nullptr, nullptr, "xx_YY", gbk},
+      // SYSID_ENCODING overrides the locale.
+      {"GBK", nullptr, nullptr, "C.UTF-8", gbk},
+      {"UTF-8", "C", nullptr, "C", text},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.setting ? c.setting : "(unset)");
-    ScopedEnv env("SYSID_ENCODING", c.setting);
+    SCOPED_TRACE(::testing::Message() << "SYSID_ENCODING=" << (c.setting ? c.setting : "(unset)")
+                                      << " LC_ALL=" << (c.lc_all ? c.lc_all : "(unset)")
+                                      << " LC_CTYPE=" << (c.lc_ctype ? c.lc_ctype : "(unset)")
+                                      << " LANG=" << (c.lang ? c.lang : "(unset)"));
+    ScopedEnv setting("SYSID_ENCODING", c.setting);
+    ScopedEnv lc_all("LC_ALL", c.lc_all);
+    ScopedEnv lc_ctype("LC_CTYPE", c.lc_ctype);
+    ScopedEnv lang("LANG", c.lang);
     EXPECT_EQ(ToOutputText(text), c.expected);
     EXPECT_EQ(ToOutputText("plain ASCII"), "plain ASCII");
   }
+}
+
+TEST(Encoding, FollowsTheLocaleTheEnvironmentNamesNotTheProgramsOwn) {
+  // A QApplication sets the program's locale, and switches a non-UTF-8 one
+  // to UTF-8; the output still follows what the user chose.
+  ScopedEnv setting("SYSID_ENCODING", nullptr);
+  ScopedEnv lc_all("LC_ALL", nullptr);
+  ScopedEnv lc_ctype("LC_CTYPE", nullptr);
+  ScopedEnv lang("LANG", "C");
+  const std::string before = setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  EXPECT_FALSE(LocaleIsUtf8());
+  EXPECT_EQ(EncodingFromEnvironment(), Encoding::kGbk);
+  setlocale(LC_CTYPE, before.c_str());
 }
 
 TEST(Encoding, UnknownSettingIsAClearError) {
@@ -44,7 +84,9 @@ TEST(Encoding, UnknownSettingIsAClearError) {
       (void)EncodingFromEnvironment();
       ADD_FAILURE() << "accepted";
     } catch (const EncodingError& e) {
-      EXPECT_NE(std::string(e.what()).find("GBK"), std::string::npos);
+      EXPECT_NE(std::string(e.what()).find("SYSID_ENCODING=" + std::string(bad) + " is not"),
+                std::string::npos);
+      EXPECT_NE(std::string(e.what()).find("GBK or UTF-8"), std::string::npos);
     }
   }
 }

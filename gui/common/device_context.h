@@ -72,7 +72,14 @@ enum TextFormat : unsigned {
   // Centres a single-line text vertically. Text in a rectangle is never drawn
   // as a single line here, so the flag leaves the text at the top.
   kTextVCenter = 1u << 1,
+  // Left-aligned text that keeps to its rectangle: lines that do not fit one
+  // under the other in the context's font are set in columns side by side,
+  // the first lines in the first column, and where the columns are too wide,
+  // in the largest smaller font with which they fit (no smaller than
+  // kMinFittedTextPixels; below it the text is clipped).
+  kTextFit = 1u << 2,
 };
+inline constexpr int kMinFittedTextPixels = 8;
 
 class DeviceContext {
  public:

@@ -5,13 +5,17 @@
 #include <utility>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
@@ -45,8 +49,48 @@ class FlagScope {
   bool old_;
 };
 
+// An edit that shows its text and takes none: on the dialog's own
+// background, so that it does not look like a field to type in, and out of
+// the Tab order; a click still selects its text for copying.
+void ShowOnly(QLineEdit& edit) {
+  edit.setReadOnly(true);
+  edit.setFocusPolicy(Qt::ClickFocus);
+  QPalette palette = edit.palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  edit.setPalette(palette);
+}
+
+// A group box drawn as the templates' platform draws one: an etched frame,
+// a shadow line with a light line beside it, on all four sides, its top
+// running through the middle of the title, which interrupts it.
+class GroupFrame : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const int top = metrics.height() / 2;
+    const int width = this->width();
+    const int height = this->height();
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(1, top + 1, width - 2, height - top - 2);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(0, top, width - 2, height - top - 2);
+    if (title().isEmpty()) return;
+    const int indent = top;
+    const QRect text(indent, 0, metrics.horizontalAdvance(title()) + 2, metrics.height());
+    painter.fillRect(text, palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(text.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, title());
+  }
+};
+
 QComboBox* DropDownList(const ControlTemplate& control, QWidget* parent) {
   auto* list = new QComboBox(parent);
+  // The dropped list is a window of its own, which takes no font from the dialog.
+  list->view()->setFont(DialogFont());
   QStringList entries;
   for (const char* item : control.items) entries.append(Utf8(item));
   if (control.flags & kSorted) std::sort(entries.begin(), entries.end());
@@ -57,13 +101,12 @@ QComboBox* DropDownList(const ControlTemplate& control, QWidget* parent) {
 }  // namespace
 
 Dialog::Dialog(const DialogTemplate& dialog_template, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint |
-                          // A main dialog stands in the task bar and can be minimised.
-                          (parent == nullptr ? Qt::WindowMinimizeButtonHint : Qt::Widget)),
+    : QDialog(parent, FixedDialogFlags(parent == nullptr)),
       base_units_(BaseUnitsOf(DialogFont())),
       system_menu_(this) {
   setFont(DialogFont());
+  // The menu is a window of its own, which takes no font from the dialog.
+  system_menu_.setFont(DialogFont());
   setWindowTitle(Utf8(dialog_template.caption));
   setWindowIcon(ApplicationIcon());
   setFixedSize(DialogSizeToPixels(dialog_template.size, base_units_));
@@ -96,7 +139,11 @@ QWidget* Dialog::CreateControl(const ControlTemplate& control, const DialogTempl
   switch (control.kind) {
     case ControlKind::kEdit: {
       auto* edit = new QLineEdit(Utf8(control.text), this);
-      edit->setReadOnly((control.flags & kReadOnly) != 0);
+      // The text starts at the top of the edit, just inside its frame, where
+      // the template's labels beside it expect it; centred in an edit of the
+      // template's height it would sit several pixels low.
+      edit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      if (control.flags & kReadOnly) ShowOnly(*edit);
       widget = edit;
       break;
     }
@@ -113,7 +160,7 @@ QWidget* Dialog::CreateControl(const ControlTemplate& control, const DialogTempl
     }
     case ControlKind::kRadioButton: widget = new QRadioButton(Utf8(control.text), this); break;
     case ControlKind::kGroupBox: {
-      widget = new QGroupBox(Utf8(control.text), this);
+      widget = new GroupFrame(Utf8(control.text), this);
       widget->setAttribute(Qt::WA_TransparentForMouseEvents);
       break;
     }

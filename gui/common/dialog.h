@@ -81,8 +81,11 @@ class BindingError : public std::logic_error {
 class Dialog : public QDialog {
  public:
   // Builds every control of `dialog_template` at its place, in tab order,
-  // with the dialog font; the dialog has a fixed size and the application
-  // icon.
+  // with the dialog font; the dialog has a fixed size, the window of
+  // FixedDialogFlags (modal.h) and the application icon. An edit's text
+  // starts at its top; a read-only edit shows on the dialog's background and
+  // is left out of the Tab order; a group box is an etched frame on all four
+  // sides.
   explicit Dialog(const DialogTemplate& dialog_template, QWidget* parent = nullptr);
 
   // The control with `id`, or nullptr.

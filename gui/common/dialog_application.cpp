@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "app_icon.h"
+#include "dialog_units.h"
 #include "modal.h"
 
 namespace sysid::gui {
@@ -19,6 +20,9 @@ int RunDialogApplication(int& argc, char** argv, const char* application_name,
   KeepCNumbers();
   QApplication::setApplicationName(QString::fromUtf8(application_name));
   QApplication::setWindowIcon(ApplicationIcon());
+  // Every window of the program, message boxes, menus and dropped lists
+  // among them, in the font of the dialogs' templates.
+  QApplication::setFont(DialogFont());
   const std::unique_ptr<QDialog> dialog = make_dialog();
   RunModal(*dialog);
   return 0;

@@ -99,16 +99,17 @@ TEST_F(DialogTest, TemplateIsLaidOutInDialogUnitsInTabOrder) {
   }
   EXPECT_EQ(dialog.Control(kList)->pos(), DialogRectToPixels(kControls[6].units, base).topLeft());
 
-  // Typing order: the edits, the list, the button, the radio buttons.
+  // Typing order: the edits that take text, the list, the button, the radio
+  // buttons; the read-only edit takes no Tab.
   std::vector<int> order;
   QWidget* widget = dialog.Control(kCount);
   do {
     for (int id : {kCount, kGain, kSteps, kShown, kList, kRun, kFirst, kSecond}) {
-      if (dialog.Control(id) == widget) order.push_back(id);
+      if (dialog.Control(id) == widget && (widget->focusPolicy() & Qt::TabFocus)) order.push_back(id);
     }
     widget = widget->nextInFocusChain();
   } while (widget != dialog.Control(kCount));
-  EXPECT_THAT(order, ElementsAre(kCount, kGain, kSteps, kShown, kList, kRun, kFirst, kSecond));
+  EXPECT_THAT(order, ElementsAre(kCount, kGain, kSteps, kList, kRun, kFirst, kSecond));
   EXPECT_EQ(dialog.focusWidget(), dialog.Control(kCount));
 
   // The group box lies beneath the controls it frames.

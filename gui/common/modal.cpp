@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "dialog_units.h"
+
 namespace sysid::gui {
 namespace {
 
@@ -20,6 +22,13 @@ ModalObserver& Observer() {
 }  // namespace
 
 void SetModalObserver(ModalObserver observer) { Observer() = std::move(observer); }
+
+Qt::WindowFlags FixedDialogFlags(bool main_dialog) {
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (main_dialog) flags |= Qt::WindowMinimizeButtonHint;
+  return flags;
+}
 
 int RunModal(QDialog& dialog) {
   if (Observer()) {
@@ -35,8 +44,10 @@ int RunModal(QDialog& dialog) {
 void ShowMessageBox(QWidget& owner, std::string_view utf8_text) {
   QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
                   QString::fromUtf8(utf8_text.data(), static_cast<qsizetype>(utf8_text.size())),
-                  QMessageBox::Ok, &owner);
+                  QMessageBox::Ok, &owner, FixedDialogFlags(false));
   box.setTextFormat(Qt::PlainText);
+  // A message box is a window of its own, which takes no font from its owner.
+  box.setFont(DialogFont());
   RunModal(box);
 }
 

@@ -18,12 +18,20 @@
 #include <functional>
 #include <string_view>
 
+#include <Qt>
+
 #include "message_sink.h"
 
 class QDialog;
 class QWidget;
 
 namespace sysid::gui {
+
+// The window of a dialog of fixed size: a caption with the system menu and a
+// close button, and no maximise button; a main dialog (one without an owner)
+// can be minimised, as it stands in the task bar. Only these decorations are
+// asked for, so a window manager adds none of its own.
+Qt::WindowFlags FixedDialogFlags(bool main_dialog);
 
 // Runs `dialog` modally and returns its result code once it is closed.
 int RunModal(QDialog& dialog);

@@ -7,6 +7,9 @@
 
 #include <QPen>
 
+class QRect;
+class QString;
+
 #include "device_context.h"
 
 class QPainter;
@@ -28,6 +31,7 @@ class PainterContext : public DeviceContext {
 
  private:
   void DrawDot(Point centre);
+  void DrawFittedText(const QString& text, const QRect& rect);
 
   QPainter& painter_;
   QPen pen_;

@@ -130,7 +130,10 @@ void StaticGraph::Paint(DeviceContext& dc) const {
   const int width = client.width();
   const int height = client.height();
   if (mode_ == kTextMode) {
-    dc.DrawText(text_, {variant_.text_origin.x, variant_.text_origin.y, width, height}, kTextTopLeft);
+    // The estimates of a high order take more lines than the pane has room
+    // for: they go into columns, or a smaller font, rather than below its edge.
+    dc.DrawText(text_, {variant_.text_origin.x, variant_.text_origin.y, width, height},
+                kTextTopLeft | kTextFit);
   } else if (mode_ == 1 || mode_ == 2) {
     PaintChart(dc, width, height);
   }

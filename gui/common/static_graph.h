@@ -80,6 +80,9 @@ class StaticGraph : public QFrame {
   // of the table it held before, which is freed only if nobody else holds it.
   void SetData(int count, ChartTable data, int series, int mode);
   // Text mode with a copy of `utf8_text`; one line per "\n", never wrapped.
+  // Lines that do not fit under one another in the pane are shown in columns
+  // side by side and, if need be, in a smaller font (kTextFit), so that every
+  // line stays readable within the pane.
   void SetText(std::string_view utf8_text);
   // Erases the background and repaints at once (when the control is shown).
   void Redraw();

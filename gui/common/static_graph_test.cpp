@@ -1,5 +1,6 @@
 #include "static_graph.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -8,8 +9,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include "dialog_units.h"
 #include "recording_context.h"
+#include "render.h"
 #include "testing/qt_application.h"
+#include "testing/screenshot.h"
+#include "text.h"
 
 namespace sysid::gui {
 namespace {
@@ -294,7 +301,8 @@ TEST_F(StaticGraphTest, TextModeDrawsTheTextFromTheVariantsOrigin) {
     graph.resize(180, 270);
     graph.SetData(5, Table({1, 2, 3, 4, 5}), 1, 1);
     graph.SetText(five_lines);  // the chart gives way to the text, its table stays
-    EXPECT_THAT(PaintOf(graph).ops(), ElementsAre(VariantWith<DrawTextOp>(DrawTextOp{five_lines, c.rect, kTextTopLeft})));
+    EXPECT_THAT(PaintOf(graph).ops(),
+                ElementsAre(VariantWith<DrawTextOp>(DrawTextOp{five_lines, c.rect, kTextTopLeft | kTextFit})));
     EXPECT_EQ(graph.count(), 5);
 
     graph.SetData(5, graph.data(), 1, 2);
@@ -363,6 +371,114 @@ TEST_F(StaticGraphTest, ReplacedTablesAreReleasedOnceByWhoeverLetsGoLast) {
   EXPECT_EQ(PaintOf(*graph).Lines().size(), kLinesWithCurves);
   graph.reset();
   EXPECT_TRUE(shown_watch.back().expired());
+}
+
+}  // namespace
+}  // namespace sysid::gui
+
+namespace sysid::gui {
+namespace {
+
+// The lines of text a pane shows, found in its picture: runs of columns with
+// ink separated by at least four blank ones are the pane's text columns, and
+// in each of them a run of rows with ink is one line.
+struct InkLine {
+  int left, top, right, bottom;  // inclusive
+};
+std::vector<InkLine> InkLinesOf(const QImage& image, const QRect& client) {
+  const auto ink = [&](int x, int y) { return qGray(image.pixel(x, y)) < 160; };
+  std::vector<std::pair<int, int>> columns;  // first and last x
+  int blank = 4;  // blank columns since the last with ink; the first ink starts a column
+  for (int x = client.left(); x <= client.right(); ++x) {
+    bool any = false;
+    for (int y = client.top(); y <= client.bottom() && !any; ++y) any = ink(x, y);
+    if (!any) {
+      blank = std::min(blank + 1, 4);
+      continue;
+    }
+    if (blank >= 4) {
+      columns.emplace_back(x, x);
+    } else {
+      columns.back().second = x;
+    }
+    blank = 0;
+  }
+  std::vector<InkLine> lines;
+  for (const auto& [first, last] : columns) {
+    bool in_line = false;
+    for (int y = client.top(); y <= client.bottom(); ++y) {
+      bool any = false;
+      for (int x = first; x <= last && !any; ++x) any = ink(x, y);
+      if (any && !in_line) lines.push_back({first, y, last, y});
+      if (any) lines.back().bottom = y;
+      in_line = any;
+    }
+  }
+  return lines;
+}
+
+// The pane texts of the highest orders the dialogs show, as the programs
+// format them, with values as wide as estimates get: Korvane's F-test goes to
+// order 10 (a heading, then a1 .. a10 and b1 .. b10), and so does Lumisk's
+// order search (a, b and c of each order, no heading).
+std::string KorvanePane(int order) {
+  std::string text = "辨识参数：";
+  for (char kind : {'a', 'b'}) {
+    for (int i = 1; i <= order; ++i) text += StrFormat("\n%c%d=%.6f", kind, i, -9.999999);
+  }
+  return text;
+}
+std::string LumiskPane(int order) {
+  std::string text;
+  for (char kind : {'a', 'b', 'c'}) {
+    for (int i = 1; i <= order; ++i) text += StrFormat("%c%d: %.6f\n", kind, i, 9.999999);
+  }
+  return text;
+}
+
+class PaneTextTest : public testing::QtTest {};
+
+TEST_F(PaneTextTest, EveryLineOfTheHighestOrderIsReadableWithinThePane) {
+  struct Case {
+    const char* name;
+    const ChartVariant* variant;
+    QRect pane;  // dialog units, as in the dialog's template
+    std::string text;
+    int lines;
+    int columns;
+    const char* file;  // the picture, when SYSID_SCREENSHOT_DIR asks for it
+  } cases[] = {
+      {"Korvane order 5", &kKorvaneChart, {149, 17, 86, 131}, KorvanePane(5), 11, 1, "pane_korvane_5.png"},
+      {"Korvane order 10", &kKorvaneChart, {149, 17, 86, 131}, KorvanePane(10), 21, 2, "pane_korvane_10.png"},
+      {"Lumisk order 5", &kLumiskChart, {150, 14, 91, 129}, LumiskPane(5), 15, 1, "pane_lumisk_5.png"},
+      {"Lumisk order 10", &kLumiskChart, {150, 14, 91, 129}, LumiskPane(10), 30, 2, "pane_lumisk_10.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StaticGraph pane(*c.variant);
+    pane.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pane.SetText(c.text);
+    const QSize size = DialogRectToPixels(c.pane, BaseUnitsOf(DialogFont())).size();
+    const QImage image = RenderWidget(pane, size);
+    const QRect client = pane.contentsRect();
+    const std::vector<InkLine> lines = InkLinesOf(image, client);
+    ASSERT_EQ(static_cast<int>(lines.size()), c.lines);
+    int columns = 1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(i);
+      const InkLine& line = lines[i];
+      // Within the pane, clear of its edges: no line is cut off.
+      EXPECT_GT(line.top, client.top());
+      EXPECT_LT(line.bottom, client.bottom());
+      EXPECT_LT(line.right, client.right());
+      // Digits at least seven pixels high: a font of ten pixels or more.
+      EXPECT_GE(line.bottom - line.top + 1, 7);
+      if (i > 0 && line.left != lines[i - 1].left) ++columns;
+    }
+    // A text that fits under one another stays in one column.
+    EXPECT_EQ(columns, c.columns);
+    EXPECT_TRUE(testing::KeepScreenshotIfAsked(image, c.file));
+  }
 }
 
 }  // namespace
