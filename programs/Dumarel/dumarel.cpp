@@ -17,6 +17,8 @@ constexpr int kSamples = 1000;
 constexpr int kSteps = 900;
 constexpr int kSwitchSample = 300;
 constexpr double kLambda = 0.99;
+constexpr double kFinalA = 0.6;
+constexpr double kFinalB = 0.3;
 constexpr const char* kResultFile = "递推结果.txt";
 
 std::vector<double> SimulatePlant(const std::vector<double>& u, const std::vector<double>& v) {

@@ -28,11 +28,6 @@ namespace sysid::dumarel {
 // on `err` and status 1, and an earlier result file is left as it was.
 int RunDumarel(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 
-// The plant's parameters from sample 300 on, against which the final estimates
-// are judged.
-inline constexpr double kFinalA = 0.6;
-inline constexpr double kFinalB = 0.3;
-
 inline constexpr const char* kDumarelHelp =
     "dumarel: recursive least squares with forgetting factor 0.99 on a first-order\n"
     "plant whose parameters switch from (0.8, 0.5) to (0.6, 0.3) at sample 300.\n"

@@ -24,7 +24,6 @@
 #ifndef SYSID_PROGRAMS_ELVARIS_ELVARIS_H_
 #define SYSID_PROGRAMS_ELVARIS_ELVARIS_H_
 
-#include <array>
 #include <filesystem>
 #include <iosfwd>
 
@@ -37,9 +36,6 @@ namespace sysid::elvaris {
 // created: a short input or a token that is not a number is one line on
 // `err` naming the file, and status 1.
 int RunElvaris(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
-
-// The plant's true (a1, a2, b1, b2), in the order of the printed estimates.
-inline constexpr std::array<double, 4> kElvarisTruth = {-1.5, 0.7, 1.0, 0.5};
 
 inline constexpr const char* kElvarisHelp =
     "elvaris: recursive instrumental variables on a second-order plant driven\n"

@@ -15,12 +15,16 @@ namespace {
 
 // Output lags of the plant model; the rest of its parameters are input lags.
 constexpr int kOutputLags = 3;
-constexpr int kMaxParameters = static_cast<int>(kPlantParameters.size());
-constexpr int kNoiseParameters = static_cast<int>(kNoiseFilter.size());
+constexpr int kMaxParameters = 6;
+constexpr int kNoiseParameters = 2;
 // The stage-1 equation i has the target y(i + 49) and the inputs u(i + 50 - j).
 constexpr int kFirstImpulseTarget = 49;
 constexpr double kInitialCovariance = 1000.0 * 1000.0;
 
+// The true values of the simulation, against which the estimates are judged:
+// stage 2 (a1, a2, a3, b1, b2, b3), where the plant has no b3, and stage 3 (d1, d2).
+constexpr double kPlantParameters[kMaxParameters] = {0.9, 0.15, 0.02, 0.7, -1.5, 0.0};
+constexpr double kNoiseFilter[kNoiseParameters] = {1.0, 0.41};
 
 struct Records {
   std::vector<double> u, w;
@@ -57,7 +61,7 @@ std::vector<double> ColouredNoise(const std::vector<double>& w) {
   std::vector<double> e(w.size());
   e[0] = w[0];
   for (int k = 1; k < static_cast<int>(w.size()); ++k) {
-    e[k] = -kNoiseFilter[0] * Past(e, k - 1) - kNoiseFilter[1] * Past(e, k - 2) + w[k];
+    e[k] = -1.0 * Past(e, k - 1) - 0.41 * Past(e, k - 2) + w[k];
   }
   return e;
 }
@@ -67,9 +71,8 @@ std::vector<double> SimulatePlant(const std::vector<double>& u, const std::vecto
   std::vector<double> y(u.size());
   y[0] = e[0];
   for (int k = 1; k < static_cast<int>(u.size()); ++k) {
-    y[k] = -kPlantParameters[0] * Past(y, k - 1) - kPlantParameters[1] * Past(y, k - 2) -
-           kPlantParameters[2] * Past(y, k - 3) + kPlantParameters[3] * Past(u, k - 1) +
-           kPlantParameters[4] * Past(u, k - 2) + e[k];
+    y[k] = -0.9 * Past(y, k - 1) - 0.15 * Past(y, k - 2) - 0.02 * Past(y, k - 3) +
+           0.7 * Past(u, k - 1) - 1.5 * Past(u, k - 2) + e[k];
   }
   return y;
 }
@@ -159,7 +162,7 @@ void Estimate(const MultiStepConfig& config, const std::filesystem::path& dir,
     result += StrFormat("%lf  ", theta);
   }
   result += "\n";
-  console << StrFormat("误差平方和:%lf\n", SquaredError(plant, kPlantParameters.data()));
+  console << StrFormat("误差平方和:%lf\n", SquaredError(plant, kPlantParameters));
 
   double r0 = y[0];
   if (config.first_noise_regressor == FirstNoiseRegressor::kOutputWithLastInputTerm) {
@@ -170,7 +173,7 @@ void Estimate(const MultiStepConfig& config, const std::filesystem::path& dir,
     console << StrFormat("%lf\n", d);
     result += StrFormat("%lf  ", d);
   }
-  console << StrFormat("误差平方和为：%lf\n", SquaredError(noise, kNoiseFilter.data()));
+  console << StrFormat("误差平方和为：%lf\n", SquaredError(noise, kNoiseFilter));
 
   WriteTextFile(dir, config.impulse_file, impulse_text);
   WriteTextFile(dir, config.result_file, result);
