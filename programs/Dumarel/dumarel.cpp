@@ -14,19 +14,18 @@ namespace sysid::dumarel {
 namespace {
 
 constexpr int kSamples = 1000;
-constexpr int kSteps = 900;
-constexpr int kSwitchSample = 300;
+constexpr int kSteps = kDumarelSteps;
 constexpr double kLambda = 0.99;
-constexpr double kFinalA = 0.6;
-constexpr double kFinalB = 0.3;
+constexpr double kFinalA = kTrueParametersAfterSwitch.a;
+constexpr double kFinalB = kTrueParametersAfterSwitch.b;
 constexpr const char* kResultFile = "递推结果.txt";
 
 std::vector<double> SimulatePlant(const std::vector<double>& u, const std::vector<double>& v) {
   std::vector<double> y(kSamples);
   y[0] = v[0];
   for (int k = 1; k < kSamples; ++k) {
-    const double a = k < kSwitchSample ? 0.8 : kFinalA;
-    const double b = k < kSwitchSample ? 0.5 : kFinalB;
+    const double a = k < kSwitchSample ? kTrueParametersBeforeSwitch.a : kFinalA;
+    const double b = k < kSwitchSample ? kTrueParametersBeforeSwitch.b : kFinalB;
     y[k] = -a * y[k - 1] + b * u[k - 1] + v[k];
   }
   return y;

@@ -22,6 +22,19 @@
 
 namespace sysid::dumarel {
 
+// The plant's true (a, b): kTrueParametersBeforeSwitch for samples
+// k = 1 .. kSwitchSample - 1, kTrueParametersAfterSwitch from kSwitchSample on.
+struct DumarelParameters {
+  double a;
+  double b;
+};
+inline constexpr DumarelParameters kTrueParametersBeforeSwitch = {0.8, 0.5};
+inline constexpr DumarelParameters kTrueParametersAfterSwitch = {0.6, 0.3};
+inline constexpr int kSwitchSample = 300;
+// Steps of the recursion; step i (from 1) has the target y(i + 1) and writes
+// line i of "递推结果.txt".
+inline constexpr int kDumarelSteps = 900;
+
 // Runs Dumarel in `dir` and returns its exit status. Both inputs are read and
 // checked before "递推结果.txt" is created; a missing or short input, a token
 // that is not a number, or a result file that cannot be created is one line
