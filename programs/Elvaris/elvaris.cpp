@@ -55,9 +55,10 @@ bool Estimate(const std::filesystem::path& dir, std::ostream& out) {
     e[k] = w[k] - w1 + 0.2 * w2;
   }
   y[0] = e[0];
-  y[1] = 1.5 * y[0] + u[0] + e[1];
+  const auto& [a1, a2, b1, b2] = kElvarisTruth;
+  y[1] = -a1 * y[0] + b1 * u[0] + e[1];
   for (int k = 2; k < kSamples; ++k) {
-    y[k] = 1.5 * y[k - 1] - 0.7 * y[k - 2] + u[k - 1] + 0.5 * u[k - 2] + e[k];
+    y[k] = -a1 * y[k - 1] - a2 * y[k - 2] + b1 * u[k - 1] + b2 * u[k - 2] + e[k];
   }
 
   double theta[4] = {0.0, 0.0, 0.0, 0.0};

@@ -24,10 +24,14 @@
 #ifndef SYSID_PROGRAMS_ELVARIS_ELVARIS_H_
 #define SYSID_PROGRAMS_ELVARIS_ELVARIS_H_
 
+#include <array>
 #include <filesystem>
 #include <iosfwd>
 
 namespace sysid::elvaris {
+
+// The plant's true (a1, a2, b1, b2), in the model's sign convention.
+inline constexpr std::array<double, 4> kElvarisTruth = {-1.5, 0.7, 1.0, 0.5};
 
 // Runs Elvaris in `dir` and returns its exit status. A file that cannot be
 // opened (an input, or an output that cannot be created) prints "ERROR" on
