@@ -21,10 +21,7 @@ constexpr int kNoiseParameters = 2;
 constexpr int kFirstImpulseTarget = 49;
 constexpr double kInitialCovariance = 1000.0 * 1000.0;
 
-// The true values of the simulation, against which the estimates are judged:
-// stage 2 (a1, a2, a3, b1, b2, b3), where the plant has no b3, and stage 3 (d1, d2).
-constexpr double kPlantParameters[kMaxParameters] = {0.9, 0.15, 0.02, 0.7, -1.5, 0.0};
-constexpr double kNoiseFilter[kNoiseParameters] = {1.0, 0.41};
+static_assert(kPlantTruth.size() == kMaxParameters && kNoiseFilterTruth.size() == kNoiseParameters);
 
 struct Records {
   std::vector<double> u, w;
@@ -162,7 +159,7 @@ void Estimate(const MultiStepConfig& config, const std::filesystem::path& dir,
     result += StrFormat("%lf  ", theta);
   }
   result += "\n";
-  console << StrFormat("误差平方和:%lf\n", SquaredError(plant, kPlantParameters));
+  console << StrFormat("误差平方和:%lf\n", SquaredError(plant, kPlantTruth.data()));
 
   double r0 = y[0];
   if (config.first_noise_regressor == FirstNoiseRegressor::kOutputWithLastInputTerm) {
@@ -173,7 +170,7 @@ void Estimate(const MultiStepConfig& config, const std::filesystem::path& dir,
     console << StrFormat("%lf\n", d);
     result += StrFormat("%lf  ", d);
   }
-  console << StrFormat("误差平方和为：%lf\n", SquaredError(noise, kNoiseFilter));
+  console << StrFormat("误差平方和为：%lf\n", SquaredError(noise, kNoiseFilterTruth.data()));
 
   WriteTextFile(dir, config.impulse_file, impulse_text);
   WriteTextFile(dir, config.result_file, result);

@@ -27,6 +27,7 @@
 #ifndef SYSID_PROGRAMS_FENOVAL_MULTI_STEP_H_
 #define SYSID_PROGRAMS_FENOVAL_MULTI_STEP_H_
 
+#include <array>
 #include <filesystem>
 #include <iosfwd>
 #include <vector>
@@ -83,6 +84,12 @@ inline constexpr MultiStepConfig kHollane = {
     .reading = ReadingOrder::kAlternating,
     .first_noise_regressor = FirstNoiseRegressor::kOutputWithLastInputTerm,
 };
+
+// The true values of the simulation, against which the estimates are judged:
+// stage 2 (a1, a2, a3, b1, b2, b3), where the plant has no b3 (Fenoval judges
+// the first five), and stage 3, the noise filter (d1, d2).
+inline constexpr std::array<double, 6> kPlantTruth = {0.9, 0.15, 0.02, 0.7, -1.5, 0.0};
+inline constexpr std::array<double, 2> kNoiseFilterTruth = {1.0, 0.41};
 
 // The input file of both programs.
 inline constexpr const char* kMultiStepInputFile = "M.txt";
