@@ -19,11 +19,11 @@ namespace {
 constexpr int kSamples = 902;
 constexpr int kChangeSample = 300;
 constexpr int kWindow = 200;
-constexpr int kFirstStep = 200;
-constexpr int kEndStep = 900;  // one past the last window step
+constexpr int kFirstStep = kFirstWindowStep;
+constexpr int kEndStep = kEndWindowStep;  // one past the last window step
 constexpr int kCountOffset = 400;
 constexpr double kAfterChange[2] = {0.6, 0.3};
-constexpr double kThreshold = 0.01;
+constexpr double kThreshold = kStopTolerance;
 
 // Text as an output stream writes it in its default format (%g, six
 // significant digits), whatever the global locale.

@@ -29,6 +29,14 @@
 
 namespace sysid::brevane {
 
+// The window steps k = kFirstWindowStep .. kEndWindowStep - 1; step k adds
+// sample k + 2 and writes one line of "mdata.txt" after the batch estimate.
+// The loop stops at the first step whose estimates both lie within
+// kStopTolerance (relative) of the parameters after the change.
+inline constexpr int kFirstWindowStep = 200;
+inline constexpr int kEndWindowStep = 900;
+inline constexpr double kStopTolerance = 0.01;
+
 // Runs Brevane in `dir` and returns its exit status. Both inputs are read and
 // checked before any output file is created; a missing or short input, a token
 // that is not a number, or an output file that cannot be created is one line
