@@ -164,7 +164,7 @@ void ReadDumarel(const Context& c, ProgramReport& p) {
   const auto last = ExactlyNumbers(LastLine(c.Read(file), file), 2, "the last line of " + file);
   p.tables.push_back(CompareAll("The estimates after the last of the 900 steps (" + file +
                                     ", last line), against the plant from sample 300 on",
-                                {"a", "b"}, {dumarel::kFinalA, dumarel::kFinalB}, last));
+                                {"a", "b"}, {dumarel::kTrueParametersAfterSwitch.a, dumarel::kTrueParametersAfterSwitch.b}, last));
 }
 
 void ReadBrevane(const Context& c, ProgramReport& p) {
@@ -216,11 +216,11 @@ void ReadMultiStep(const Context& c, ProgramReport& p, const std::string& file, 
   const auto plant = ExactlyNumbers(lines[0], plant_count, "the first line of " + file);
   const auto noise = ExactlyNumbers(lines[1], 2, "the second line of " + file);
   const std::vector<std::string> names = {"a1", "a2", "a3", "b1", "b2", "b3"};
-  const auto& t = fenoval::kPlantParameters;
+  const auto& t = fenoval::kPlantTruth;
   p.tables.push_back(CompareAll("Stage 2, the plant (" + file + ", first line)",
                                 {names.begin(), names.begin() + plant_count},
                                 {t.begin(), t.begin() + plant_count}, plant));
-  const auto& d = fenoval::kNoiseFilter;
+  const auto& d = fenoval::kNoiseFilterTruth;
   p.tables.push_back(CompareAll("Stage 3, the noise filter (" + file + ", second line)",
                                 {"d1", "d2"}, {d.begin(), d.end()}, noise));
 }
