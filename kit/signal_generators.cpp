@@ -1,6 +1,5 @@
 #include "signal_generators.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -54,6 +53,12 @@ std::string FormatWhiteNoise(const std::vector<double>& values) {
 
 bool GenerateWhiteNoise(const std::filesystem::path& file, int length, double mean,
                         double variance, MessageSink& sink) {
+  FieldRefusal refusal = CheckField(SignalField::kLength, length, 1, kMaxWhiteNoiseLength);
+  if (!refusal) refusal = CheckNoiseParameters(mean, variance);
+  if (refusal) {
+    sink.Show(refusal.message + "; " + file.filename().string() + " was not written");
+    return false;
+  }
   if (!WriteWholeFile(file, FormatWhiteNoise(WhiteNoiseValues(length, mean, variance)))) {
     sink.Show(OpenFailureText(file));
     return false;
@@ -62,9 +67,8 @@ bool GenerateWhiteNoise(const std::filesystem::path& file, int length, double me
 }
 
 int MSequenceLength(int register_length) {
-  const double power = std::pow(2.0, register_length);
-  if (power >= 2147483648.0) return INT_MAX;
-  return static_cast<int>(power) - 1;
+  if (register_length < kMinRegisterLength || register_length > kMaxRegisterLength) return 0;
+  return static_cast<int>(std::pow(2.0, register_length)) - 1;
 }
 
 std::vector<int> MSequenceValues(int register_length) {
@@ -100,10 +104,10 @@ int GenerateMSequence(const std::filesystem::path& file, int register_length, Me
                       std::string_view open_failure_text) {
   const std::vector<int> values = MSequenceValues(register_length);
   if (values.empty()) {
-    sink.Show(StrFormat("n=%d: 寄存器长度必须在 %d 到 %d 之间 (the register length must be %d to %d); "
-                        "no M-sequence was written\n",
-                        register_length, kMinRegisterLength, kMaxRegisterLength,
-                        kMinRegisterLength, kMaxRegisterLength));
+    sink.Show(CheckField(SignalField::kRegisterLength, register_length, kMinRegisterLength,
+                         kMaxRegisterLength)
+                  .message +
+              "; " + file.filename().string() + " was not written");
     return 0;
   }
   if (!WriteWholeFile(file, FormatMSequence(values))) {

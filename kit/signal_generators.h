@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "message_sink.h"
+#include "signal_fields.h"
 
 namespace sysid {
 
@@ -39,10 +40,16 @@ void GenerateUniform(double seed, int count, double* x, double* r);
 // The white-noise file text of `values`.
 [[nodiscard]] std::string FormatWhiteNoise(const std::vector<double>& values);
 
+// The most white-noise values the generator writes: no program of the suite
+// reads a thousandth of them, and they make some 20 MB of text.
+inline constexpr int kMaxWhiteNoiseLength = 1000000;
+
 // Writes `length` white-noise values to `file` (the dialog programs pass
 // "WhiteNoise2.txt" in their working directory). When the file cannot be
-// created it shows "cannot open the file :<name>\n" and writes nothing.
-// Returns true when the file was written.
+// created it shows "cannot open the file :<name>\n" and writes nothing. A
+// length outside 1 .. kMaxWhiteNoiseLength, or a mean or variance outside the
+// ranges of CheckNoiseParameters, is refused with a message that names it;
+// the file is then not touched. Returns true when the file was written.
 bool GenerateWhiteNoise(const std::filesystem::path& file, int length, double mean,
                         double variance, MessageSink& sink);
 
@@ -50,8 +57,9 @@ bool GenerateWhiteNoise(const std::filesystem::path& file, int length, double me
 inline constexpr int kMinRegisterLength = 1;
 inline constexpr int kMaxRegisterLength = 13;
 
-// L = 2^n - 1, with 2^n computed in floating point and truncated, as the
-// dialogs show it for any typed n; the largest int where 2^n - 1 exceeds it.
+// L = 2^n - 1, with 2^n computed in floating point and truncated, for n in
+// 1 .. 13; 0 for a register length without a feedback rule, which has no
+// M-sequence.
 [[nodiscard]] int MSequenceLength(int register_length);
 
 // The L = 2^n - 1 values (+1 or -1) of one period, for n in 1 .. 13.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,8 +110,44 @@ TEST(GenerateMSequence, RegisterLengthOutsideTheTablesIsRefused) {
     EXPECT_EQ(GenerateMSequence(dir / kMSequenceFileName, n, sink), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / kMSequenceFileName));
     ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_THAT(sink.messages[0], ::testing::HasSubstr("1 到 13"));
+    EXPECT_EQ(sink.messages[0], "the register length n must be 1 to 13, not " + std::to_string(n) +
+                                    "; MSerials.txt was not written");
+    EXPECT_EQ(MSequenceLength(n), 0);
   }
+  EXPECT_EQ(MSequenceLength(1), 1);
+  EXPECT_EQ(MSequenceLength(13), 8191);
+}
+
+TEST(GenerateWhiteNoise, ArgumentsOutsideTheirRangesAreRefusedAndTheFileKept) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    int length;
+    double mean, variance;
+    const char* message;
+  } cases[] = {
+      {0, 0.0, 0.1, "the white-noise length N must be 1 to 1000000, not 0"},
+      {-5, 0.0, 0.1, "the white-noise length N must be 1 to 1000000, not -5"},
+      {999999999, 0.0, 0.1, "the white-noise length N must be 1 to 1000000, not 999999999"},
+      {600, 0.0, -0.1, "the white-noise variance must be 0 to 1000000, not -0.1"},
+      {600, 0.0, kNaN, "the white-noise variance must be 0 to 1000000, not nan"},
+      {600, 2e6, 0.1, "the white-noise mean must be -1000000 to 1000000, not 2000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TempDir dir;
+    ::sysid::testing::WriteFile(dir / kWhiteNoiseFileName, "earlier");
+    RecordingSink sink;
+    EXPECT_FALSE(GenerateWhiteNoise(dir / kWhiteNoiseFileName, c.length, c.mean, c.variance, sink));
+    EXPECT_THAT(sink.messages,
+                ::testing::ElementsAre(std::string(c.message) + "; WhiteNoise2.txt was not written"));
+    EXPECT_EQ(ReadFile(dir / kWhiteNoiseFileName), "earlier");
+  }
+  // The ends of the ranges are accepted.
+  TempDir dir;
+  RecordingSink sink;
+  EXPECT_TRUE(GenerateWhiteNoise(dir / "w.txt", 1, -kMaxNoiseMean, 0.0, sink));
+  EXPECT_TRUE(GenerateWhiteNoise(dir / "w.txt", 1, kMaxNoiseMean, kMaxNoiseVariance, sink));
+  EXPECT_THAT(sink.messages, ::testing::IsEmpty());
 }
 
 TEST(GenerateMSequence, OpenFailureTextIsTheCallers) {
@@ -135,12 +172,12 @@ TEST(Generators, RepeatedCallsWriteIdenticalFiles) {
 }
 
 // Mlen = 2^n - 1, and INT_MAX for a register whose length does not fit in int.
-TEST(MSequenceLength, TwoToTheNMinusOneOrIntMax) {
+TEST(MSequenceLength, TwoToTheNMinusOneWhereASequenceExists) {
   EXPECT_EQ(MSequenceLength(1), 1);
   EXPECT_EQ(MSequenceLength(10), 1023);
-  EXPECT_EQ(MSequenceLength(30), (1 << 30) - 1);
-  EXPECT_EQ(MSequenceLength(31), INT_MAX);
-  EXPECT_EQ(MSequenceLength(40), INT_MAX);
+  EXPECT_EQ(MSequenceLength(13), 8191);
+  // No feedback rule, no sequence: the length is 0, never a false one.
+  for (int n : {0, -1, 14, 30, 31, 40, INT_MIN, INT_MAX}) EXPECT_EQ(MSequenceLength(n), 0) << n;
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ AicOrderChoice ChooseAicOrder(const std::vector<double>& aic) {
 int ChooseFTestOrder(const std::vector<double>& t) {
   int selected = 1;
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] > 3.0) selected = static_cast<int>(i) + 2;
+    if (t[i] > kFTestThreshold) selected = static_cast<int>(i) + 2;
   }
   return selected;
 }
@@ -103,26 +103,49 @@ int CurvePoint(double scaled) {
 
 double SignedRoot(double value) { return value < 0 ? -std::sqrt(-value) : std::sqrt(value); }
 
+FieldRefusal KorvaneRunRefusal(const KorvaneFields& fields) {
+  const int n = fields.register_length;
+  if (FieldRefusal refusal =
+          CheckField(SignalField::kRegisterLength, n, kMinRegisterLength, kMaxRegisterLength)) {
+    return refusal;
+  }
+  if (fields.length >= fields.sequence_length) {
+    return {SignalField::kLength, StrFormat("数据长度的值必须小于M序列长度，请输入一个小于%d的数值!",
+                                            fields.sequence_length)};
+  }
+  const int sequence_length = MSequenceLength(n);
+  if (sequence_length - 1 < kMinDataLength) {
+    return {SignalField::kRegisterLength,
+            RangeMessage(FieldName(SignalField::kRegisterLength), n, kMinUsableRegisterLength,
+                         kMaxRegisterLength)};
+  }
+  if (FieldRefusal refusal =
+          CheckField(SignalField::kLength, fields.length, kMinDataLength, sequence_length - 1)) {
+    return refusal;
+  }
+  if (FieldRefusal refusal =
+          CheckField(SignalField::kStart, fields.start, 0, sequence_length - fields.length)) {
+    return refusal;
+  }
+  return CheckNoiseParameters(fields.mean, fields.variance);
+}
+
 KorvaneRunOutcome KorvaneRun(const std::filesystem::path& dir, const KorvaneFields& fields,
                              MessageSink& sink) {
   KorvaneRunOutcome outcome;
-  if (fields.length >= fields.sequence_length) {
-    sink.Show(StrFormat("数据长度的值必须小于M序列长度，请输入一个小于%d的数值!",
-                        fields.sequence_length));
-    outcome.refused_control = kLengthEditId;
+  if (const FieldRefusal refusal = KorvaneRunRefusal(fields)) {
+    sink.Show(refusal.message);
+    outcome.refused_field = refusal.field;
     return outcome;
   }
-  const std::string problem = internal::RecordLengthProblem(fields.length, fields.start);
-  if (!problem.empty()) {
-    sink.Show(problem);
-    outcome.refused_control = fields.length <= 10 ? kLengthEditId : kStartEditId;
-    return outcome;
+  WatchedSink generators(sink);
+  GenerateMSequence(dir / kMSequenceFileName, fields.register_length, generators, "ERROR");
+  if (!generators.shown()) {
+    GenerateWhiteNoise(dir / kWhiteNoiseFileName, fields.length, fields.mean, fields.variance,
+                       generators);
   }
-  if (GenerateMSequence(dir / kMSequenceFileName, fields.register_length, sink, "ERROR") == 0) {
-    outcome.refused_control = kRegisterEditId;
-    return outcome;
-  }
-  GenerateWhiteNoise(dir / kWhiteNoiseFileName, fields.length, fields.mean, fields.variance, sink);
+  // A signal file that could not be written holds what an earlier run left.
+  if (generators.shown()) return outcome;
   switch (fields.method) {
     case kOrderRecursionAicIndex:
       outcome.result = OrderRecursionAic(dir, fields.length, fields.start);
@@ -145,17 +168,11 @@ KorvaneRunOutcome KorvaneRun(const std::filesystem::path& dir, const KorvaneFiel
 namespace internal {
 
 std::string RecordLengthProblem(int length, int start) {
-  if (length <= 10) {
-    return StrFormat("数据长度必须大于10，请重新输入! (the data length must be above 10: N = %d "
-                     "leaves no regression rows)",
-                     length);
+  if (const FieldRefusal refusal =
+          CheckField(SignalField::kLength, length, kMinDataLength, kMaxDataLength)) {
+    return refusal.message;
   }
-  if (start < 0) {
-    return StrFormat("起始位置不能为负数，请重新输入! (the start position must not be negative: "
-                     "p = %d)",
-                     start);
-  }
-  return "";
+  return CheckNotNegative(SignalField::kStart, start).message;
 }
 
 std::optional<PlantRecords> ReadDataSet(const std::filesystem::path& dir, int length, int start,

@@ -24,7 +24,7 @@
 // FTestSearch takes the first N.
 //
 // Every method returns what the dialog shows: the reference, estimate and
-// error panes (controls 1011, 1012, 1013) and the curve of chart 1010.
+// error panes and the curve of the chart.
 
 #ifndef SYSID_GUI_KORVANE_KORVANE_H_
 #define SYSID_GUI_KORVANE_KORVANE_H_
@@ -35,18 +35,12 @@
 #include <string>
 #include <vector>
 
+#include "signal_fields.h"
 #include "signal_generators.h"
+// The windowless run's JSON names the panes by the dialog's control ids.
+#include "korvane_controls.h"
 
 namespace sysid::korvane {
-
-// The dialog's controls that a run fills or refers to.
-inline constexpr int kCurveChartId = 1010;
-inline constexpr int kReferencePaneId = 1011;
-inline constexpr int kEstimatePaneId = 1012;
-inline constexpr int kErrorPaneId = 1013;
-inline constexpr int kLengthEditId = 1005;
-inline constexpr int kRegisterEditId = 1007;
-inline constexpr int kStartEditId = 1009;
 
 // What a method gives the dialog.
 struct KorvaneResult {
@@ -55,33 +49,40 @@ struct KorvaneResult {
   bool completed = false;
   // Why it ended early, naming the file (UTF-8). The dialog shows nothing.
   std::string problem;
-  // The pane texts (UTF-8), for controls 1011, 1012 and 1013 in this order.
+  // The pane texts (UTF-8): reference parameters, estimates, absolute errors.
   std::string reference_pane;
   std::string estimate_pane;
   std::string error_pane;
-  // The curve of chart 1010: count = curve.size(), one series, mode 1.
+  // The curve of the chart: count = curve.size(), one series, mode 1.
   std::vector<int> curve;
   // Not empty when a matrix inversion of the run found its matrix singular:
   // the run completed, but its estimates are meaningless (UTF-8).
   std::string warning;
 };
 
+// The longest record a method takes: one sample less than the longest
+// M-sequence (register length 13, 8191 values), as the run button requires.
+inline constexpr int kMaxDataLength = 8190;
+// The shortest: 11 samples give one regression row.
+inline constexpr int kMinDataLength = 11;
+
 // The three methods, in the working directory `dir`, with the data length N
-// and the M-sequence start position p (not used by FTestSearch). A record of
-// 10 samples or fewer, or a negative p, ends the run early with a message.
+// and the M-sequence start position p (not used by FTestSearch). N outside
+// 11 .. 8190 or a negative p ends the run early with a message. Input values
+// beyond the end of "MSerials.txt" read as 0.
 KorvaneResult OrderRecursionAic(const std::filesystem::path& dir, int length, int start);
 KorvaneResult FTestSearch(const std::filesystem::path& dir, int length, int start);
 KorvaneResult PureAicSearch(const std::filesystem::path& dir, int length, int start);
 
 // The dialog's fields that the run button uses, with their defaults.
 struct KorvaneFields {
-  int length = 600;            // N, the white-noise length = data length (1005)
-  int sequence_length = 1023;  // Mlen = 2^n - 1, shown read-only (1008)
-  int start = 63;              // p, the M-sequence start position (1009)
-  int register_length = 10;    // n, the M-sequence register length (1007)
-  double mean = 0.0;           // white-noise mean (1003)
-  double variance = 0.1;       // white-noise variance (1004)
-  int method = 0;              // index in the method list (1001)
+  int length = 600;            // N, the white-noise length = data length
+  int sequence_length = 1023;  // Mlen = 2^n - 1, shown read-only
+  int start = 63;              // p, the M-sequence start position
+  int register_length = 10;    // n, the M-sequence register length
+  double mean = 0.0;           // white-noise mean
+  double variance = 0.1;       // white-noise variance
+  int method = 0;              // index in the method list
 };
 
 // The method list as the sorted drop-down shows it: index 0, 1, 2.
@@ -91,20 +92,33 @@ inline constexpr int kPureAicIndex = 2;
 inline constexpr const char* kMethodEntries[] = {"AIC阶次递推", "F检验", "纯AIC法递推"};
 
 
+// The register length below which no M-sequence is longer than the
+// shortest record: 2^4 - 1 = 15 > 11.
+inline constexpr int kMinUsableRegisterLength = 4;
+
 struct KorvaneRunOutcome {
-  // The edit whose value the run refused (its message was shown and nothing
-  // was generated), for the dialog to put the focus on; 0 when not refused.
-  int refused_control = 0;
-  // The method's result; empty when the run was refused or the index names
-  // no method.
+  // The field whose value the run refused (its message was shown and nothing
+  // was generated), for the dialog to put the cursor in; kNone when none was.
+  SignalField refused_field = SignalField::kNone;
+  // The method's result; empty when the run was refused, a signal file could
+  // not be written or the index names no method.
   std::optional<KorvaneResult> result;
 };
 
-// What the run button does once the fields are transferred: refuses N >= Mlen
-// ("数据长度的值必须小于M序列长度，请输入一个小于%d的数值!"), N <= 10 and a
-// negative p; writes "MSerials.txt" (GenerateMSequence, "ERROR" when it cannot
-// be created; a register length without a feedback rule ends the run) and
-// "WhiteNoise2.txt" (GenerateWhiteNoise); runs the method of the index; and
+// The first field the run button cannot use, with its message, checked in
+// this order: the register length n (1 .. 13); N >= Mlen, with the dialog's
+// own message "数据长度的值必须小于M序列长度，请输入一个小于%d的数值!"; n
+// below 4, whose sequence is shorter than any usable record; N (11 ..
+// Mlen - 1); the start position p (0 .. Mlen - N, so that the input record
+// lies inside the sequence); the mean (-1e6 .. 1e6) and the variance (0 ..
+// 1e6).
+[[nodiscard]] FieldRefusal KorvaneRunRefusal(const KorvaneFields& fields);
+
+// What the run button does once the fields are transferred: refuses what
+// KorvaneRunRefusal finds; writes "MSerials.txt" (GenerateMSequence, "ERROR"
+// when it cannot be created) and "WhiteNoise2.txt" (GenerateWhiteNoise), and
+// when either cannot be written ends after its message, so that no method
+// reads a file left from an earlier run; runs the method of the index; and
 // shows the result's warning, if any. Messages go to `sink`.
 KorvaneRunOutcome KorvaneRun(const std::filesystem::path& dir, const KorvaneFields& fields,
                              MessageSink& sink);
@@ -158,7 +172,10 @@ struct AicOrderChoice {
 // AIC(1)): it goes on while each is strictly below the best so far, and stops
 // at the first that is not, a tie or a value that is not a number included.
 [[nodiscard]] AicOrderChoice ChooseAicOrder(const std::vector<double>& aic);
-// The F-test's order: the highest n whose t(n) > 3 (t[0] is t(2)), else 1.
+// The F statistic above which the F-test accepts an order.
+inline constexpr double kFTestThreshold = 3.0;
+// The F-test's order: the highest n whose t(n) > kFTestThreshold (t[0] is
+// t(2)), else 1.
 [[nodiscard]] int ChooseFTestOrder(const std::vector<double>& t);
 // The starting value of the pure AIC search's AICmin: a criterion must fall
 // below it to select its pair, and AICmin keeps it when none does.

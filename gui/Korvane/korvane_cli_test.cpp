@@ -120,7 +120,8 @@ TEST_F(KorvaneCommandTest, RunWithoutResultsExitsOneWithItsMessage) {
       {{"--run", "--json", "--length", "1023"}, "",
        "数据长度的值必须小于M序列长度，请输入一个小于1023的数值!"},
       {{"--json", "--run", "--method", "ftest"}, "sita_f.txt", "sita_f.txt: cannot create the file"},
-      {{"--run", "--json"}, "MSerials.txt", "ERROR\nMSerials.txt: cannot open the file"},
+      // The method does not run on a signal file left from before.
+      {{"--run", "--json"}, "MSerials.txt", "ERROR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -140,16 +141,16 @@ TEST_F(KorvaneCommandTest, RunWithoutResultsExitsOneWithItsMessage) {
   // The text form says it on standard error only.
   EXPECT_EQ(Run({"--run", "--start", "-1"}), 1);
   EXPECT_EQ(out_.str(), "");
-  EXPECT_THAT(err_.str(), HasSubstr("korvane: 起始位置不能为负数"));
+  EXPECT_THAT(err_.str(), HasSubstr("korvane: the start position p must be 0 to 423, not -1"));
   EXPECT_TRUE(DirEmpty());
 }
 
 TEST_F(KorvaneCommandTest, SingularRunCompletesWithAWarning) {
-  ASSERT_EQ(Run({"--run", "--json", "--start", "100000", "--variance", "0"}), 0);
+  ASSERT_EQ(Run({"--run", "--json", "--length", "11"}), 0);
   const QJsonObject json = Json();
   EXPECT_EQ(json.keys(), QStringList({"chart", "panes", "warning"}));
   EXPECT_THAT(json["warning"].toString().toStdString(), HasSubstr("meaningless"));
-  EXPECT_THAT(err_.str(), HasSubstr("korvane: 矩阵奇异"));
+  EXPECT_THAT(err_.str(), HasSubstr("korvane: a matrix was singular"));
 }
 
 TEST_F(KorvaneCommandTest, PngShowsThePanesAndTheCurve) {

@@ -12,8 +12,14 @@
 //   data length changed (every edit of N)  the start position goes back to 1
 //       and its spin covers 1 .. Mlen - N; when Mlen is below N,
 //       "M序列长度小于数据组数，请重新输入!" and it is pinned to 1
-//   run ("确定")  refuses N >= Mlen, naming Mlen, with the focus on the length
-//       edit; otherwise KorvaneRun, and the method's panes and curve
+//   register length outside 1 .. 13  Mlen shows 0, a message names the range
+//       and the start position is pinned to 1
+//   run ("确定")  a field that holds no number stops it after its message;
+//       KorvaneRun refuses N >= Mlen, naming Mlen, and every field out of
+//       its range, with the cursor in that field; otherwise the method's
+//       panes and curve
+// A change of n or N whose fields cannot all be read stops after the
+// message that names the field.
 
 #ifndef SYSID_GUI_KORVANE_KORVANE_DLG_H_
 #define SYSID_GUI_KORVANE_KORVANE_DLG_H_
@@ -22,6 +28,7 @@
 
 #include "dialog.h"
 #include "korvane.h"
+#include "korvane_template.h"
 #include "modal.h"
 #include "static_graph.h"
 #include "up_down.h"
@@ -29,15 +36,6 @@
 class QLineEdit;
 
 namespace sysid::korvane {
-
-// Controls of the template besides those of korvane.h.
-inline constexpr int kMethodListId = 1001;
-inline constexpr int kRunButtonId = 1002;
-inline constexpr int kMeanEditId = 1003;
-inline constexpr int kVarianceEditId = 1004;
-inline constexpr int kSequenceLengthEditId = 1008;
-inline constexpr int kStartSpinId = 1017;
-inline constexpr int kRegisterSpinId = 1019;
 
 inline constexpr const char* kKorvaneAboutEntry = "关于 Korvane(&A)...";  // string 101
 
@@ -57,6 +55,9 @@ class KorvaneDlg : public gui::Dialog {
   void Present(const KorvaneResult& result);
   // Pins the start position to 1 when Mlen < N, showing `message`.
   bool PinStartWhenTooShort(const char* message);
+  void PinStart();
+  // The start spin's upper end, Mlen - N, for any typed N.
+  int StartUpper() const;
 
   std::filesystem::path dir_;
   gui::ChartTable curve_;

@@ -1,6 +1,9 @@
 #include "korvane_dlg.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,10 +16,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "korvane_cli.h"
+#include "testing/field_fuzz.h"
+#include "testing/folder_contents.h"
 #include "testing/modal_recorder.h"
 #include "testing/qt_application.h"
 #include "testing/screenshot.h"
@@ -153,10 +159,11 @@ TEST_F(KorvaneDlgTest, RunRefusesLengthsAndStartsItCannotUse) {
   } cases[] = {
       {"1023", "1", "数据长度的值必须小于M序列长度，请输入一个小于1023的数值!", kLengthEditId},
       {"1022", "1", nullptr, 0},
-      // No regression rows, or a start before the sequence: refused, not
-      // read outside the records.
-      {"10", "1", "数据长度必须大于10", kLengthEditId},
-      {"600", "-1", "起始位置不能为负", kStartEditId},
+      // No regression rows, or a record that does not lie inside the
+      // sequence: refused, not read outside it.
+      {"10", "1", "the white-noise length N must be 11 to 1022, not 10", kLengthEditId},
+      {"600", "-1", "the start position p must be 0 to 423, not -1", kStartEditId},
+      {"600", "424", "the start position p must be 0 to 423, not 424", kStartEditId},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
@@ -182,6 +189,84 @@ TEST_F(KorvaneDlgTest, RunRefusesLengthsAndStartsItCannotUse) {
   }
 }
 
+TEST_F(KorvaneDlgTest, RegisterLengthWithoutASequenceShowsNoLengthAndTheRunRefusesIt) {
+  for (const char* n : {"14", "0", "-3", "31"}) {
+    SCOPED_TRACE(n);
+    modals_.clear();
+    Edit(kRegisterEditId).setText(n);
+    EXPECT_THAT(modals_.texts(), ElementsAre(std::string("the register length n must be 1 to 13, not ") + n));
+    EXPECT_EQ(Text(kSequenceLengthEditId), "0");
+    EXPECT_EQ(Spin(kStartSpinId).upper(), 1);
+    modals_.clear();
+    dialog_.Bind<QPushButton>(kRunButtonId).setFocus();
+    Run();
+    EXPECT_THAT(modals_.texts(), ElementsAre(std::string("the register length n must be 1 to 13, not ") + n));
+    EXPECT_EQ(dialog_.focusWidget(), &Edit(kRegisterEditId));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / kMSequenceFileName));
+  }
+}
+
+TEST_F(KorvaneDlgTest, AChangeWhoseFieldsCannotBeReadStopsAfterNamingTheField) {
+  Edit(kStartEditId).setText("40");
+  modals_.clear();
+  // N holds no number: the change of n names it and leaves every edit as typed.
+  Edit(kLengthEditId).setText("6oo");
+  EXPECT_THAT(modals_.texts(), ElementsAre(gui::NotANumberText(true, "the white-noise length N")));
+  modals_.clear();
+  Edit(kRegisterEditId).setText("11");
+  EXPECT_THAT(modals_.texts(), ElementsAre(gui::NotANumberText(true, "the white-noise length N")));
+  EXPECT_EQ(Text(kLengthEditId), "6oo");
+  EXPECT_EQ(Text(kSequenceLengthEditId), "1023");  // not worked out from the values left
+  EXPECT_EQ(Text(kStartEditId), "40");
+  EXPECT_EQ(dialog_.focusWidget(), &Edit(kLengthEditId));
+}
+
+TEST_F(KorvaneDlgTest, EveryNumericFieldTakesAnyTextWithoutHarm) {
+  const struct {
+    int id;
+    bool whole_number;
+  } fields[] = {{kMeanEditId, false}, {kVarianceEditId, false}, {kLengthEditId, true},
+                {kRegisterEditId, true}, {kStartEditId, true}};
+  // The dialog's own messages of a change of n or N.
+  const std::set<std::string> own = {"M序列长度小于白噪声长度，请重新输入!",
+                                     "M序列长度小于数据组数，请重新输入!"};
+  const auto refuses = [](const std::string& message) {
+    return gui::testing::IsFieldRefusal(message) || message.starts_with("数据长度的值必须小于M序列长度");
+  };
+  gui::testing::FuzzFigures figures("Korvane");
+  for (const auto& field : fields) {
+    for (const char* text : gui::testing::FuzzTexts()) {
+      SCOPED_TRACE(::testing::Message() << "field " << field.id << ": \"" << text << "\"");
+      const TempDir dir;
+      KorvaneDlg dialog(dir.path());
+      auto& edit = dialog.Bind<QLineEdit>(field.id);
+      modals_.clear();
+      edit.setText(QString::fromUtf8(text));
+      for (const std::string& message : modals_.texts()) {
+        EXPECT_TRUE(refuses(message) || own.contains(message)) << message;
+      }
+      modals_.clear();
+      const gui::testing::FolderContents before = gui::testing::ContentsOf(dir.path());
+      const auto start = std::chrono::steady_clock::now();
+      dialog.Bind<QPushButton>(kRunButtonId).click();
+      const auto took = std::chrono::steady_clock::now() - start;
+      figures.Count(took, std::to_string(field.id) + " \"" + text + "\"");
+      EXPECT_LT(took, std::chrono::seconds(3));
+
+      const std::vector<std::string> shown = modals_.texts();
+      if (gui::testing::ExpectAnswerToTyped(shown, text, field.whole_number, dialog, edit, refuses,
+                                            dir.path(), before)) {
+        EXPECT_EQ(dialog.curve(), nullptr);
+      } else {
+        // The run went ahead; a singular matrix is the one thing it may say.
+        for (const std::string& message : shown) EXPECT_THAT(message, ::testing::HasSubstr("singular"));
+        EXPECT_NE(dialog.curve(), nullptr);
+      }
+    }
+  }
+  EXPECT_LT(gui::testing::PeakResidentKilobytes(), 2 << 20);
+}
+
 TEST_F(KorvaneDlgTest, FTestEntryRunsTheFTest) {
   ChooseMethod("F检验");
   Run();
@@ -192,16 +277,21 @@ TEST_F(KorvaneDlgTest, FTestEntryRunsTheFTest) {
   EXPECT_EQ(Graph(kCurveChartId).count(), 10);  // the losses of orders 1 .. 10
 }
 
-TEST_F(KorvaneDlgTest, AWordStopsTheTransferAndTheRunGoesOnWithTheFieldsAsTheyStand) {
+TEST_F(KorvaneDlgTest, AWordStopsTheTransferAndTheRun) {
   Edit(kLengthEditId).setText("500");
   Edit(kMeanEditId).setText("null");
   Edit(kVarianceEditId).setText("0.5");
+  modals_.clear();
   Run();
-  EXPECT_THAT(modals_.texts(), ElementsAre(gui::kNotANumberMessage));
+  EXPECT_THAT(modals_.texts(), ElementsAre(gui::NotANumberText(false, "the white-noise mean")));
+  EXPECT_EQ(dialog_.focusWidget(), &Edit(kMeanEditId));
   // N came before the mean and is read; the variance after it keeps 0.1.
   EXPECT_EQ(dialog_.fields().length, 500);
   EXPECT_EQ(dialog_.fields().variance, 0.1);
-  EXPECT_EQ(ReadFile(dir_ / kWhiteNoiseFileName), FormatWhiteNoise(WhiteNoiseValues(500, 0.0, 0.1)));
+  // The run stopped there: nothing was generated with the stale values.
+  EXPECT_FALSE(std::filesystem::exists(dir_ / kWhiteNoiseFileName));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / kMSequenceFileName));
+  EXPECT_EQ(dialog_.curve(), nullptr);
 }
 
 TEST_F(KorvaneDlgTest, RunShowsWhatTheWindowlessRunPrints) {

@@ -52,8 +52,7 @@ void ComposePanes(const std::vector<double>& a_hat, const std::vector<double>& b
 
 // The warning of a run in which a matrix was singular.
 inline constexpr const char* kSingularWarning =
-    "矩阵奇异，本次辨识结果无意义 (a matrix was singular: the estimates of this run are "
-    "meaningless)";
+    "a matrix was singular: the estimates of this run are meaningless";
 
 }  // namespace sysid::korvane::internal
 

@@ -1,8 +1,8 @@
 // File: korvane_png.h
 //
-// The picture of a run for `korvane --run --png FILE`: the three text panes
-// and the curve chart, drawn by StaticGraph at the sizes the dialog template
-// gives them.
+// The picture of a run for `korvane --run --png FILE`: the three text panes,
+// their group's title "参数输出：" and the curve chart, drawn by StaticGraph
+// where the dialog's template (korvane_template.h) puts them.
 
 #ifndef SYSID_GUI_KORVANE_KORVANE_PNG_H_
 #define SYSID_GUI_KORVANE_KORVANE_PNG_H_

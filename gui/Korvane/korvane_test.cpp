@@ -580,9 +580,11 @@ TEST_F(KorvaneTest, SingularMatrixCompletesTheRunAndSaysSo) {
     EXPECT_FALSE(result.curve.empty());
   }
   // The run button shows it, after the method has written its files.
-  const KorvaneResult result = RunButton({.start = 100000, .variance = 0.0});
+  // One regression row for two parameters.
+  const KorvaneResult result = RunButton({.length = 11, .start = 0});
   EXPECT_TRUE(result.completed);
   EXPECT_THAT(sink_.shown, ElementsAre(result.warning));
+  EXPECT_THAT(result.warning, HasSubstr("meaningless"));
   EXPECT_TRUE(std::filesystem::exists(dir_ / "sita_aic.txt"));
 }
 
@@ -590,32 +592,54 @@ TEST_F(KorvaneTest, RunButtonRefusesBeforeGeneratingAnything) {
   struct Case {
     KorvaneFields fields;
     const char* message;
-    int control;
+    SignalField field;
   } cases[] = {
-      {{.length = 1023}, "数据长度的值必须小于M序列长度，请输入一个小于1023的数值!", kLengthEditId},
+      {{.length = 1023}, "数据长度的值必须小于M序列长度，请输入一个小于1023的数值!", SignalField::kLength},
       {{.length = 600, .sequence_length = 511, .register_length = 9},
-       "数据长度的值必须小于M序列长度，请输入一个小于511的数值!", kLengthEditId},
-      {{.length = 10}, "数据长度必须大于10", kLengthEditId},
-      {{.start = -1}, "起始位置不能为负数", kStartEditId},
+       "数据长度的值必须小于M序列长度，请输入一个小于511的数值!", SignalField::kLength},
+      {{.length = 10}, "the white-noise length N must be 11 to 1022, not 10", SignalField::kLength},
+      {{.length = INT_MIN}, "the white-noise length N must be 11 to 1022, not -2147483648",
+       SignalField::kLength},
+      {{.start = -1}, "the start position p must be 0 to 423, not -1", SignalField::kStart},
+      // The input record would reach past the end of the sequence.
+      {{.start = 424}, "the start position p must be 0 to 423, not 424", SignalField::kStart},
+      {{.length = 8190, .sequence_length = 8191, .start = 2, .register_length = 13},
+       "the start position p must be 0 to 1, not 2", SignalField::kStart},
+      // No feedback rule: Mlen is 0 and means nothing.
+      {{.sequence_length = 0, .register_length = 14}, "the register length n must be 1 to 13, not 14",
+       SignalField::kRegisterLength},
+      {{.sequence_length = 0, .register_length = 0}, "the register length n must be 1 to 13, not 0",
+       SignalField::kRegisterLength},
+      // Mlen = 7: no record length above 10 lies below it.
+      {{.length = 6, .sequence_length = 7, .register_length = 3},
+       "the register length n must be 4 to 13, not 3", SignalField::kRegisterLength},
+      {{.mean = kNaN}, "the white-noise mean must be -1000000 to 1000000, not nan", SignalField::kMean},
+      {{.variance = -0.1}, "the white-noise variance must be 0 to 1000000, not -0.1",
+       SignalField::kVariance},
+      {{.variance = kInf}, "the white-noise variance must be 0 to 1000000, not inf",
+       SignalField::kVariance},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     sink_.shown.clear();
     const KorvaneRunOutcome outcome = KorvaneRun(dir_.path(), c.fields, sink_);
     EXPECT_FALSE(outcome.result.has_value());
-    EXPECT_EQ(outcome.refused_control, c.control);
-    ASSERT_EQ(sink_.shown.size(), 1u);
-    EXPECT_THAT(sink_.shown[0], StartsWith(c.message));
+    EXPECT_EQ(outcome.refused_field, c.field);
+    EXPECT_THAT(sink_.shown, ElementsAre(c.message));
     EXPECT_THAT(Files(), IsEmpty());
   }
-  // A register length without a feedback rule: the generator's refusal ends the run.
-  sink_.shown.clear();
-  const KorvaneRunOutcome outcome =
-      KorvaneRun(dir_.path(), {.sequence_length = MSequenceLength(14), .register_length = 14}, sink_);
-  EXPECT_FALSE(outcome.result.has_value());
-  EXPECT_EQ(outcome.refused_control, kRegisterEditId);
-  EXPECT_THAT(sink_.shown, ElementsAre(HasSubstr("n=14")));
-  EXPECT_THAT(Files(), IsEmpty());
+  // The ends of the ranges run.
+  for (const KorvaneFields& fields :
+       {KorvaneFields{.length = 11, .start = 1012}, KorvaneFields{.length = 1022, .start = 0},
+        KorvaneFields{.length = 14, .sequence_length = 15, .start = 1, .register_length = 4,
+                      .mean = -1e6, .variance = 1e6}}) {
+    SCOPED_TRACE(fields.length);
+    sink_.shown.clear();
+    const KorvaneRunOutcome outcome = KorvaneRun(dir_.path(), fields, sink_);
+    EXPECT_EQ(outcome.refused_field, SignalField::kNone);
+    ASSERT_TRUE(outcome.result.has_value());
+    EXPECT_TRUE(outcome.result->completed) << outcome.result->problem;
+  }
 }
 
 // The run writes both signal files from the fields, then runs the method of
@@ -641,7 +665,7 @@ TEST_F(KorvaneTest, RunButtonGeneratesBothSignalsAndRunsTheMethodOfTheIndex) {
     for (const std::string& name : Files()) std::filesystem::remove_all(dir_ / name);
     const KorvaneRunOutcome outcome =
         KorvaneRun(dir_.path(), {.length = 1022, .start = 1, .method = c.method}, sink_);
-    EXPECT_EQ(outcome.refused_control, 0);
+    EXPECT_EQ(outcome.refused_field, SignalField::kNone);
     EXPECT_EQ(Files(), c.files);
     EXPECT_EQ(ReadFile(dir_ / kMSequenceFileName), FormatMSequence(MSequenceValues(10)));
     EXPECT_EQ(ReadFile(dir_ / kWhiteNoiseFileName), FormatWhiteNoise(WhiteNoiseValues(1022, 0.0, 0.1)));
@@ -660,13 +684,26 @@ TEST_F(KorvaneTest, RunButtonGeneratesBothSignalsAndRunsTheMethodOfTheIndex) {
   EXPECT_THAT(sink_.shown, IsEmpty());
 }
 
-TEST_F(KorvaneTest, MSequenceThatCannotBeWrittenShowsErrorAndTheMethodReadsWhatIsThere) {
-  std::filesystem::create_directory(dir_ / kMSequenceFileName);
-  const KorvaneRunOutcome outcome = KorvaneRun(dir_.path(), {}, sink_);
-  EXPECT_THAT(sink_.shown, ElementsAre("ERROR"));
-  ASSERT_TRUE(outcome.result.has_value());
-  EXPECT_FALSE(outcome.result->completed);
-  EXPECT_EQ(outcome.result->problem, "MSerials.txt: cannot open the file");
+TEST_F(KorvaneTest, SignalFileThatCannotBeWrittenEndsTheRunAfterItsMessage) {
+  struct Case {
+    const char* blocked;
+    const char* message;
+  } cases[] = {
+      {kMSequenceFileName, "ERROR"},
+      {kWhiteNoiseFileName, "cannot open the file :WhiteNoise2.txt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    const TempDir dir;
+    std::filesystem::create_directory(dir / c.blocked);
+    RecordingSink sink;
+    const KorvaneRunOutcome outcome = KorvaneRun(dir.path(), {}, sink);
+    EXPECT_THAT(sink.shown, ElementsAre(c.message));
+    EXPECT_FALSE(outcome.result.has_value());
+    EXPECT_EQ(outcome.refused_field, SignalField::kNone);
+    // No method ran: it would have read what an earlier run left.
+    EXPECT_FALSE(std::filesystem::exists(dir / "u_aic.txt"));
+  }
 }
 
 TEST_F(KorvaneTest, SummaryFilesAreInTheEncodingSettingAndPanesInUtf8) {

@@ -14,55 +14,77 @@
 namespace sysid::lumisk {
 namespace {
 
-constexpr const char* kRefusedLength =
-    "N=%d: 白噪声长度必须大于 10 (the record length must be greater than 10: the "
-    "regression rows are the times 10 .. N-1)";
-constexpr const char* kRefusedStart =
-    "p=%d: M序列位置不能为负 (the start position in the M-sequence must not be negative)";
 constexpr const char* kSingularWarning =
-    "警告：%s 的法方程矩阵奇异，辨识结果无意义 (warning: a normal matrix or Schur complement "
-    "is singular in the %s pass; the estimates are without meaning)";
+    "warning: a normal matrix or Schur complement is singular in the %s pass; the estimates are "
+    "without meaning";
 
-// Records whether a message went through `inner`.
-class WatchedSink : public MessageSink {
- public:
-  explicit WatchedSink(MessageSink& inner) : inner_(inner) {}
-  void Show(std::string_view utf8_text) override {
-    shown_ = true;
-    inner_.Show(utf8_text);
-  }
-  bool shown() const { return shown_; }
-
- private:
-  MessageSink& inner_;
-  bool shown_ = false;
+enum class Reading {
+  kRead,       // all the numbers asked for
+  kNotOpened,  // the file cannot be opened
+  kTooFew,     // it ends, or holds a token that is not a number, before the count
 };
 
-// The numbers read from a signal file into the front of `target`; unread
-// values keep what they held. False when the file cannot be opened.
-bool ReadInto(const std::filesystem::path& dir, const char* name, std::size_t count,
-              std::vector<double>& target, std::string* reason) {
+// The first `count` numbers of a signal file into the front of `target`; for
+// a file that does not give them all, `reason` names it and says why and
+// `target` is left alone.
+Reading ReadInto(const std::filesystem::path& dir, const char* name, std::size_t count,
+                 std::vector<double>& target, std::string* reason) {
   const SignalFileContents contents = ReadSignalFile(dir / name, count);
-  if (!contents.opened) {
-    *reason = DescribeShortfall(name, contents, count, NumberKind::kReal);
-    return false;
-  }
+  *reason = DescribeShortfall(name, contents, count, NumberKind::kReal);
+  if (!contents.opened) return Reading::kNotOpened;
+  if (!reason->empty()) return Reading::kTooFew;
   std::copy(contents.values.begin(), contents.values.end(), target.begin());
-  return true;
+  return Reading::kRead;
+}
+
+// Sets `*refused` to the field of `refusal`, when both are there.
+void NoteRefused(const FieldRefusal& refusal, SignalField* refused) {
+  if (refused != nullptr) *refused = refusal.field;
+}
+
+// The first field "算法执行" cannot use, with its message.
+FieldRefusal RunRefusal(const LumiskFields& fields) {
+  if (FieldRefusal refusal = CheckField(SignalField::kRegisterLength, fields.register_length,
+                                        kMinRegisterLength, kMaxRegisterLength)) {
+    return refusal;
+  }
+  if (FieldRefusal refusal = CheckNotNegative(SignalField::kStart, fields.start)) return refusal;
+  if (static_cast<long long>(fields.mseq_length) - fields.start < fields.length) {
+    return {SignalField::kStart, kLengthCheckMessage};
+  }
+  return CheckField(SignalField::kLength, fields.length, kMinLength, kMaxLength);
 }
 
 }  // namespace
 
+std::string UnwrittenMessage(const char* base_name) {
+  return std::string(base_name) + ".txt: cannot create the file";
+}
+
 bool PressWhiteNoise(const std::filesystem::path& dir, const LumiskFields& fields,
-                     MessageSink& sink) {
+                     MessageSink& sink, SignalField* refused) {
+  FieldRefusal refusal = CheckNoiseParameters(fields.mean, fields.variance);
+  if (!refusal) refusal = CheckField(SignalField::kLength, fields.length, kMinLength, kMaxLength);
+  if (refusal) {
+    sink.Show(refusal.message);
+    NoteRefused(refusal, refused);
+    return false;
+  }
   return GenerateWhiteNoise(dir / kWhiteNoiseFileName, fields.length, fields.mean,
                             fields.variance, sink);
 }
 
-bool PressMSequence(const std::filesystem::path& dir, LumiskFields& fields, MessageSink& sink) {
+bool PressMSequence(const std::filesystem::path& dir, LumiskFields& fields, MessageSink& sink,
+                    SignalField* refused) {
+  if (const FieldRefusal refusal = CheckField(SignalField::kRegisterLength, fields.register_length,
+                                              kMinRegisterLength, kMaxRegisterLength)) {
+    sink.Show(refusal.message);
+    NoteRefused(refusal, refused);
+    return false;
+  }
+  fields.mseq_length = MSequenceLength(fields.register_length);
   WatchedSink watched(sink);
-  const int length = GenerateMSequence(dir / kMSequenceFileName, fields.register_length, watched);
-  if (length > 0) fields.mseq_length = length;
+  GenerateMSequence(dir / kMSequenceFileName, fields.register_length, watched);
   return !watched.shown();
 }
 
@@ -127,12 +149,15 @@ void RunTables::Set(int row, int column, double value) {
 }
 
 void RunFiles::WriteData(const char* base_name, const double* values, int rows, int cols) {
-  if (!WriteDataFile(dir_, base_name, values, rows, cols, DataFileFormat::kSignAligned)) {
-    const std::string message = std::string(base_name) + ".txt: cannot create the file";
-    if (std::find(unwritten_.begin(), unwritten_.end(), message) == unwritten_.end()) {
-      unwritten_.push_back(message);
-    }
+  if (!WriteDataFile(dir_, base_name, values, rows, cols, DataFileFormat::kSignAligned) &&
+      !Unwritten(base_name)) {
+    unwritten_.push_back(UnwrittenMessage(base_name));
   }
+}
+
+bool RunFiles::Unwritten(const char* base_name) const {
+  return std::find(unwritten_.begin(), unwritten_.end(), UnwrittenMessage(base_name)) !=
+         unwritten_.end();
 }
 
 bool RunFiles::WriteText(const std::string& utf8_name, const std::string& utf8_text) {
@@ -248,31 +273,35 @@ bool ReportResults(RunFiles& files, bool model_one, const OrderFit& fit, PaneTex
 EstimationResult RunEstimation(const std::filesystem::path& dir, const LumiskFields& fields,
                                MessageSink& sink) {
   (void)EncodingFromEnvironment();  // an unknown setting fails before any output
+  EstimationResult result;
+  if (const FieldRefusal refusal = RunRefusal(fields)) {
+    sink.Show(refusal.message);
+    result.refused_field = refusal.field;
+    return result;
+  }
   const int length = fields.length;
   const int start = fields.start;
-  EstimationResult result;
-  if (start < 0) {
-    sink.Show(StrFormat(kRefusedStart, start));
-    return result;
-  }
-  if (static_cast<long long>(fields.mseq_length) - start < length) {
-    sink.Show(kLengthCheckMessage);
-    return result;
-  }
-  if (length <= kFirstRow) {
-    sink.Show(StrFormat(kRefusedLength, length));
-    return result;
-  }
-
-  result.outcome = RunOutcome::kEndedEarly;
   const bool model_one = fields.model_one;
   LumiskRecords records;
   records.u.assign(static_cast<std::size_t>(length) + start, 0.0);
   records.e.assign(length, 0.0);
-  if (!ReadInto(dir, kMSequenceFileName, records.u.size(), records.u, &result.end_reason) ||
-      !ReadInto(dir, kWhiteNoiseFileName, length, records.e, &result.end_reason)) {
-    return result;
+  const std::pair<const char*, std::vector<double>*> signals[] = {
+      {kMSequenceFileName, &records.u}, {kWhiteNoiseFileName, &records.e}};
+  for (const auto& [name, target] : signals) {
+    const Reading reading = ReadInto(dir, name, target->size(), *target, &result.end_reason);
+    if (reading == Reading::kNotOpened) {
+      result.outcome = RunOutcome::kEndedEarly;
+      return result;
+    }
+    if (reading == Reading::kTooFew) {
+      // A file that an earlier press wrote for other fields: the run does
+      // not put zeros in place of the values it lacks.
+      sink.Show(result.end_reason + "; write it again for these fields");
+      result.end_reason.clear();
+      return result;
+    }
   }
+  result.outcome = RunOutcome::kEndedEarly;
   // Skip the first p values of the M-sequence.
   for (int i = 0; i < length; ++i) records.u[i] = records.u[start + i];
   records.u.resize(length);
@@ -291,7 +320,14 @@ EstimationResult RunEstimation(const std::filesystem::path& dir, const LumiskFie
   // The noise estimate: the CAR residual of each time k >= 10, the first ten
   // samples of all three signals zero.
   const std::size_t residuals = length - kFirstRow;
-  if (!ReadInto(dir, "e_CARMA.txt", residuals, records.e, &result.end_reason)) {
+  // When the CAR pass could not write "e_CARMA.txt", what the file holds is
+  // not this run's residuals.
+  if (files.Unwritten("e_CARMA")) {
+    result.unwritten = files.unwritten();
+    result.end_reason = UnwrittenMessage("e_CARMA");
+    return result;
+  }
+  if (ReadInto(dir, "e_CARMA.txt", residuals, records.e, &result.end_reason) != Reading::kRead) {
     result.unwritten = files.unwritten();
     return result;
   }
@@ -314,7 +350,7 @@ EstimationResult RunEstimation(const std::filesystem::path& dir, const LumiskFie
     const char* passes = !result.carma.singular ? "CAR"
                          : result.car.singular  ? "CAR, CARMA"
                                                 : "CARMA";
-    result.warning = StrFormat(kSingularWarning, passes, passes);
+    result.warning = StrFormat(kSingularWarning, passes);
   }
   return result;
 }

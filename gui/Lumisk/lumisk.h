@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "signal_fields.h"
 #include "signal_generators.h"
 
 namespace sysid::lumisk {
@@ -53,20 +54,31 @@ struct LumiskFields {
 };
 
 
+inline constexpr int kMaxOrder = 10;
+// The regression rows are the times 10 .. N-1: no order reaches before time 0.
+inline constexpr int kFirstRow = 10;
+// The record length N the estimator takes: one regression row at least, and
+// at most the longest M-sequence (register length 13) read from its start.
+inline constexpr int kMinLength = kFirstRow + 1;
+inline constexpr int kMaxLength = 8191;
+
 // "生成白噪声": GenerateWhiteNoise(N, mean, variance) writes "WhiteNoise2.txt"
-// in `dir`. False when the file could not be created (the message is shown).
+// in `dir`. The mean (-1e6 .. 1e6), the variance (0 .. 1e6) and N (11 ..
+// 8191) are checked first, in this order: the first out of its range is
+// refused with a message that names it, `*refused` (when given) is set to it
+// and the file is not touched. False when a message was shown (a refusal, or
+// the file could not be created).
 bool PressWhiteNoise(const std::filesystem::path& dir, const LumiskFields& fields,
-                     MessageSink& sink);
+                     MessageSink& sink, SignalField* refused = nullptr);
 
 // "生成M序列": Mlen becomes 2^n - 1, then GenerateMSequence(n) writes
 // "MSerials.txt" in `dir`. False when a message was shown: the file could not
 // be created ("cannot open the file :MSerials.txt\n"; Mlen is still set), or
-// n has no feedback rule (Mlen is left as it was).
-bool PressMSequence(const std::filesystem::path& dir, LumiskFields& fields, MessageSink& sink);
+// n lies outside 1 .. 13 (refused, naming the range, `*refused` set; Mlen and
+// the file are left as they were).
+bool PressMSequence(const std::filesystem::path& dir, LumiskFields& fields, MessageSink& sink,
+                    SignalField* refused = nullptr);
 
-inline constexpr int kMaxOrder = 10;
-// The regression rows are the times 10 .. N-1: no order reaches before time 0.
-inline constexpr int kFirstRow = 10;
 inline constexpr int kSeries = 3;  // chart and output table columns
 
 inline constexpr const char* kLengthCheckMessage = "所取M序列长度小于白噪声长度，请重新输入!";
@@ -116,6 +128,9 @@ struct RunTables {
   std::vector<double> output;
 };
 
+// "<base name>.txt: cannot create the file".
+[[nodiscard]] std::string UnwrittenMessage(const char* base_name);
+
 // The run's output files in `dir`. One that cannot be created is skipped, as
 // in the dialog, and noted for a caller that reports it.
 class RunFiles {
@@ -128,6 +143,8 @@ class RunFiles {
   const std::filesystem::path& dir() const { return dir_; }
   // "<name>: cannot create the file", once per file.
   const std::vector<std::string>& unwritten() const { return unwritten_; }
+  // Whether the data file "<base name>.txt" could not be created.
+  [[nodiscard]] bool Unwritten(const char* base_name) const;
 
  private:
   std::filesystem::path dir_;
@@ -173,7 +190,7 @@ struct PaneTexts {
 bool ReportResults(RunFiles& files, bool model_one, const OrderFit& fit, PaneTexts* panes);
 
 enum class RunOutcome {
-  kRefused,     // a message was shown; nothing was read or written
+  kRefused,     // a message was shown; nothing was written
   kEndedEarly,  // a file could not be read or the CARMA results file not be
                 // created: no results, panes and chart keep what they showed
   kPresented,   // the CARMA report filled the panes and the chart table
@@ -182,6 +199,9 @@ enum class RunOutcome {
 // What "算法执行" leaves for the dialog.
 struct EstimationResult {
   RunOutcome outcome = RunOutcome::kRefused;
+  // kRefused: the field refused, for the dialog to put the cursor in; kNone
+  // when the run was refused for a signal file that does not hold its values.
+  SignalField refused_field = SignalField::kNone;
   std::string end_reason;  // kEndedEarly: the file and what was wrong (UTF-8)
   PaneTexts panes;
   int length = 0;              // N: the chart's sample count
@@ -195,11 +215,16 @@ struct EstimationResult {
   std::vector<std::string> unwritten;
 };
 
-// "算法执行" in `dir` with the dialog's fields: the length check, both signal
-// files read back, the plant of the model flag simulated, the CAR pass, the
-// noise estimate through "e_CARMA.txt", the CARMA pass and its report. The
-// check's message, and the refusal of a record length of 10 or less (no
-// regression rows) or a negative start position, go to `sink`.
+// "算法执行" in `dir` with the dialog's fields: the checks, both signal files
+// read back, the plant of the model flag simulated, the CAR pass, the noise
+// estimate through "e_CARMA.txt", the CARMA pass and its report. Refused,
+// with a message to `sink`, in this order: a register length n outside 1 ..
+// 13 (the sequence of the file would not be the one typed); a negative start
+// position p; Mlen - p < N, with the dialog's own message; N outside 11 ..
+// 8191; and a signal file that holds fewer numbers than the run reads from it
+// (N + p, N), which was written for other fields: the run does not go on
+// with zeros in their place. A signal file that cannot be opened ends the run
+// early, silently.
 // Throws EncodingError for an unknown encoding setting.
 [[nodiscard]] EstimationResult RunEstimation(const std::filesystem::path& dir,
                                              const LumiskFields& fields, MessageSink& sink);

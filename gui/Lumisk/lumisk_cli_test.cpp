@@ -89,7 +89,7 @@ TEST_F(LumiskCliTest, MessageInsteadOfResults) {
     std::string message;
   } cases[] = {
       {{"--run", "--start", "424"}, "所取M序列长度小于白噪声长度，请重新输入!"},
-      {{"--run", "--length", "8"}, "N=8: 白噪声长度必须大于 10"},
+      {{"--run", "--length", "8"}, "the white-noise length N must be 11 to 8191, not 8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -7,65 +7,33 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include "signal_field_edits.h"
+#include "signal_fields.h"
 #include "signal_generators.h"
 
 namespace sysid::lumisk {
 namespace {
 
-using gui::ControlKind;
-using gui::kNoId;
-
-constexpr gui::ControlTemplate kControls[] = {
-    {kNoId, ControlKind::kGroupBox, "高斯白噪声：", {7, 11, 67, 91}},
-    {kNoId, ControlKind::kLabel, "均值：", {13, 27, 25, 8}},
-    {kMeanEditId, ControlKind::kEdit, "", {39, 23, 29, 16}},
-    {kNoId, ControlKind::kLabel, "方差：", {13, 45, 25, 8}},
-    {kVarianceEditId, ControlKind::kEdit, "", {39, 41, 29, 16}},
-    {kNoId, ControlKind::kLabel, "长度：", {13, 64, 25, 8}},
-    {kLengthEditId, ControlKind::kEdit, "", {39, 60, 29, 16}},
-    {kWhiteNoiseButtonId, ControlKind::kPushButton, "生成白噪声", {13, 79, 55, 19}},
-    {kNoId, ControlKind::kGroupBox, "M序列：", {77, 11, 67, 91}},
-    {kNoId, ControlKind::kLabel, "n值：", {83, 27, 25, 8}},
-    {kRegisterEditId, ControlKind::kEdit, "", {109, 23, 29, 16}},
-    {kNoId, ControlKind::kLabel, "长度：", {83, 45, 25, 8}},
-    {kSequenceLengthEditId, ControlKind::kEdit, "", {109, 41, 29, 16}, gui::kReadOnly},
-    {kNoId, ControlKind::kLabel, "位置：", {83, 63, 25, 8}},
-    {kStartEditId, ControlKind::kEdit, "", {109, 59, 19, 16}},
-    {kStartSpinId, ControlKind::kUpDown, "", {129, 59, 11, 14}, gui::kArrowKeys},
-    {kMSequenceButtonId, ControlKind::kPushButton, "生成M序列", {83, 79, 55, 19}},
-    {kModelOneRadioId, ControlKind::kRadioButton, "模型一", {19, 111, 40, 10}},
-    {kModelTwoRadioId, ControlKind::kRadioButton, "模型二", {19, 125, 40, 10}},
-    {kRunButtonId, ControlKind::kPushButton, "算法执行", {77, 107, 67, 32}, gui::kDefaultButton},
-    {kNoId, ControlKind::kLabel, "模型参数：", {150, 4, 60, 8}},
-    {kParametersPaneId, ControlKind::kChart, "", {150, 14, 91, 129}, gui::kSunkenFrame},
-    {kNoId, ControlKind::kLabel, "辨识参数：", {248, 4, 60, 8}},
-    {kEstimatesPaneId, ControlKind::kChart, "", {248, 14, 91, 129}, gui::kSunkenFrame},
-    {kNoId, ControlKind::kLabel, "辨识误差：", {346, 4, 60, 8}},
-    {kErrorsPaneId, ControlKind::kChart, "", {346, 14, 91, 129}, gui::kSunkenFrame},
-    {kOutputChartId, ControlKind::kChart, "", {7, 146, 430, 162}, gui::kSunkenFrame},
-};
-
-constexpr gui::DialogTemplate kTemplate{"一次完成增广最小二乘法——模型阶次递推——AIC准则",
-                                        {444, 315},
-                                        kControls,
-                                        &gui::kLumiskChart};
+// The edits of the fields, for the cursor after a refusal.
+constexpr gui::SignalFieldEdits kFieldEdits{kMeanEditId, kVarianceEditId, kLengthEditId,
+                                            kRegisterEditId, kStartEditId};
 
 }  // namespace
 
 LumiskDlg::LumiskDlg(std::filesystem::path dir, QWidget* parent)
-    : gui::Dialog(kTemplate, parent),
+    : gui::Dialog(kLumiskTemplate, parent),
       dir_(std::move(dir)),
       parameters_pane_(Bind<gui::StaticGraph>(kParametersPaneId)),
       estimates_pane_(Bind<gui::StaticGraph>(kEstimatesPaneId)),
       errors_pane_(Bind<gui::StaticGraph>(kErrorsPaneId)),
       output_chart_(Bind<gui::StaticGraph>(kOutputChartId)),
       messages_(*this) {
-  ExchangeReal(kMeanEditId, fields_.mean);
-  ExchangeReal(kVarianceEditId, fields_.variance);
-  ExchangeInteger(kLengthEditId, fields_.length);
-  ExchangeInteger(kRegisterEditId, fields_.register_length);
-  ExchangeInteger(kSequenceLengthEditId, fields_.mseq_length);
-  ExchangeInteger(kStartEditId, fields_.start);
+  ExchangeReal(kMeanEditId, fields_.mean, FieldName(SignalField::kMean));
+  ExchangeReal(kVarianceEditId, fields_.variance, FieldName(SignalField::kVariance));
+  ExchangeInteger(kLengthEditId, fields_.length, FieldName(SignalField::kLength));
+  ExchangeInteger(kRegisterEditId, fields_.register_length, FieldName(SignalField::kRegisterLength));
+  ExchangeInteger(kSequenceLengthEditId, fields_.mseq_length, "the M-sequence length Mlen");
+  ExchangeInteger(kStartEditId, fields_.start, FieldName(SignalField::kStart));
 
   OnClicked(kWhiteNoiseButtonId, [this] { OnWhiteNoise(); });
   OnClicked(kMSequenceButtonId, [this] { OnMSequence(); });
@@ -84,23 +52,31 @@ LumiskDlg::LumiskDlg(std::filesystem::path dir, QWidget* parent)
 }
 
 void LumiskDlg::OnWhiteNoise() {
-  // A field that is not a number has been reported; the button goes on with
-  // the fields as they stand. So do the other two.
-  UpdateData(true);
-  PressWhiteNoise(dir_, fields_, messages_);
+  // A field that holds no number has been named; the button does not go on
+  // with the value it held before. So do the other two.
+  if (!UpdateData(true)) return;
+  SignalField refused = SignalField::kNone;
+  if (!PressWhiteNoise(dir_, fields_, messages_, &refused)) FocusRefused(refused);
 }
 
 void LumiskDlg::OnMSequence() {
-  UpdateData(true);
-  fields_.mseq_length = MSequenceLength(fields_.register_length);
+  if (!UpdateData(true)) return;
+  SignalField refused = SignalField::kNone;
+  const bool written = PressMSequence(dir_, fields_, messages_, &refused);
+  // Mlen follows n, unless n was refused.
   UpdateData(false);
-  PressMSequence(dir_, fields_, messages_);
+  if (!written) FocusRefused(refused);
+}
+
+void LumiskDlg::FocusRefused(SignalField field) {
+  if (field != SignalField::kNone) FocusEdit(kFieldEdits.Of(field));
 }
 
 void LumiskDlg::OnRun() {
-  UpdateData(true);
+  if (!UpdateData(true)) return;
   curve_selector_ = 3;
   const EstimationResult result = RunEstimation(dir_, fields_, messages_);
+  FocusRefused(result.refused_field);
   // A refused run has shown its message; one that ended early shows nothing
   // and leaves the panes and the chart as they were.
   if (result.outcome != RunOutcome::kPresented) return;

@@ -6,6 +6,11 @@
 // ("模型一" or "模型二") and presses "算法执行": the estimator reads the files
 // back and shows the three panes and the output chart.
 //
+// Each button first takes the typed values; a field that holds no number
+// stops it after the message that names the field, and a field out of its
+// range is refused by the button's own check (lumisk.h) with the cursor put
+// in it.
+//
 // Curve selection: each left double-click in the dialog (the chart included)
 // after a run hides one curve of the chart in turn, the actual output, then
 // the CAR fit, then the CARMA fit, and the next shows all three again. The
@@ -20,6 +25,7 @@
 
 #include "dialog.h"
 #include "lumisk.h"
+#include "lumisk_template.h"
 #include "modal.h"
 #include "static_graph.h"
 #include "up_down.h"
@@ -27,24 +33,6 @@
 class QMouseEvent;
 
 namespace sysid::lumisk {
-
-// The controls of template 102.
-inline constexpr int kMeanEditId = 1000;
-inline constexpr int kVarianceEditId = 1001;
-inline constexpr int kLengthEditId = 1002;
-inline constexpr int kWhiteNoiseButtonId = 1003;
-inline constexpr int kRegisterEditId = 1004;
-inline constexpr int kSequenceLengthEditId = 1005;
-inline constexpr int kStartEditId = 1006;
-inline constexpr int kMSequenceButtonId = 1007;
-inline constexpr int kRunButtonId = 1008;
-inline constexpr int kParametersPaneId = 1009;
-inline constexpr int kOutputChartId = 1010;
-inline constexpr int kEstimatesPaneId = 1011;
-inline constexpr int kErrorsPaneId = 1012;
-inline constexpr int kStartSpinId = 1014;
-inline constexpr int kModelOneRadioId = 1015;
-inline constexpr int kModelTwoRadioId = 1016;
 
 inline constexpr const char* kLumiskAboutEntry = "关于 Lumisk(&A)...";  // string 101
 
@@ -65,6 +53,8 @@ class LumiskDlg : public gui::Dialog {
   void OnWhiteNoise();
   void OnMSequence();
   void OnRun();
+  // Puts the cursor in the edit of a refused field.
+  void FocusRefused(SignalField field);
   void SelectCurves();
 
   std::filesystem::path dir_;

@@ -1,5 +1,7 @@
 #include "lumisk_dlg.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "lumisk_cli.h"
+#include "testing/field_fuzz.h"
+#include "testing/folder_contents.h"
 #include "testing/modal_recorder.h"
 #include "testing/qt_application.h"
 #include "testing/screenshot.h"
@@ -28,6 +32,7 @@ namespace {
 
 using ::sysid::testing::ReadFile;
 using ::sysid::testing::TempDir;
+using ::sysid::testing::WriteFile;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
@@ -139,12 +144,103 @@ TEST_F(LumiskDlgTest, StartBeyondTheSequenceIsRefused) {
   EXPECT_EQ(Graph(kOutputChartId).data(), nullptr);
 }
 
+TEST_F(LumiskDlgTest, EachButtonRefusesAFieldOutOfRangeWithTheCursorInIt) {
+  Press(kWhiteNoiseButtonId);
+  Press(kMSequenceButtonId);
+  const gui::testing::FolderContents pressed = gui::testing::ContentsOf(dir_.path());
+  struct Case {
+    int edit;
+    const char* text;
+    int button;
+    std::string message;
+  } cases[] = {
+      {kVarianceEditId, "-1", kWhiteNoiseButtonId, "the white-noise variance must be 0 to 1000000, not -1"},
+      {kLengthEditId, "0", kWhiteNoiseButtonId, "the white-noise length N must be 11 to 8191, not 0"},
+      {kLengthEditId, "999999999", kWhiteNoiseButtonId,
+       "the white-noise length N must be 11 to 8191, not 999999999"},
+      {kRegisterEditId, "14", kMSequenceButtonId, "the register length n must be 1 to 13, not 14"},
+      {kRegisterEditId, "31", kRunButtonId, "the register length n must be 1 to 13, not 31"},
+      {kStartEditId, "-1", kRunButtonId, "the start position p must not be negative, not -1"},
+      {kLengthEditId, "10", kRunButtonId, "the white-noise length N must be 11 to 8191, not 10"},
+      // The noise file holds the 600 values of the press before.
+      {kLengthEditId, "700", kRunButtonId,
+       "WhiteNoise2.txt: holds 600 numbers, 700 are needed; write it again for these fields"},
+      {kMeanEditId, "abc", kWhiteNoiseButtonId, gui::NotANumberText(false, "the white-noise mean")},
+      {kStartEditId, "1.5", kRunButtonId, gui::NotANumberText(true, "the start position p")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::string old_text = Text(c.edit);
+    Edit(c.edit).setText(c.text);
+    dialog_->Bind<QPushButton>(c.button).setFocus();
+    modals_.clear();
+    Press(c.button);
+    EXPECT_THAT(modals_.texts(), ElementsAre(c.message));
+    EXPECT_EQ(Text(kSequenceLengthEditId), "1023");  // no length for a refused n
+    EXPECT_EQ(gui::testing::ContentsOf(dir_.path()), pressed);
+    const bool named_by_the_check = c.edit != kLengthEditId || c.text != std::string("700");
+    if (named_by_the_check) {
+      EXPECT_EQ(dialog_->focusWidget(), &Edit(c.edit));
+    }
+    Edit(c.edit).setText(QString::fromStdString(old_text));
+  }
+  EXPECT_EQ(Graph(kOutputChartId).data(), nullptr);
+}
+
+TEST_F(LumiskDlgTest, EveryNumericFieldTakesAnyTextWithoutHarm) {
+  const struct {
+    int id;
+    bool whole_number;
+  } fields[] = {{kMeanEditId, false}, {kVarianceEditId, false}, {kLengthEditId, true},
+                {kRegisterEditId, true}, {kStartEditId, true}};
+  const auto refuses = [](const std::string& message) {
+    return gui::testing::IsFieldRefusal(message) || message == kLengthCheckMessage ||
+           message.find(" are needed; write it again") != std::string::npos;
+  };
+  gui::testing::FuzzFigures figures("Lumisk");
+  for (int button : {kWhiteNoiseButtonId, kMSequenceButtonId, kRunButtonId}) {
+    for (const auto& field : fields) {
+      for (const char* text : gui::testing::FuzzTexts()) {
+        SCOPED_TRACE(::testing::Message() << "button " << button << ", field " << field.id << ": \""
+                                          << text << "\"");
+        const TempDir dir;
+        LumiskDlg dialog(dir.path());
+        // The signal files of the defaults, as the two buttons write them.
+        WriteFile(dir / kMSequenceFileName, FormatMSequence(MSequenceValues(10)));
+        WriteFile(dir / kWhiteNoiseFileName, FormatWhiteNoise(WhiteNoiseValues(600, 0.0, 0.1)));
+        auto& edit = dialog.Bind<QLineEdit>(field.id);
+        edit.setText(QString::fromUtf8(text));
+        modals_.clear();
+        const gui::testing::FolderContents before = gui::testing::ContentsOf(dir.path());
+        const auto start = std::chrono::steady_clock::now();
+        dialog.Bind<QPushButton>(button).click();
+        const auto took = std::chrono::steady_clock::now() - start;
+        figures.Count(took, std::to_string(button) + " " + std::to_string(field.id) + " \"" + text + "\"");
+        EXPECT_LT(took, std::chrono::seconds(3));
+
+        const std::vector<std::string> shown = modals_.texts();
+        if (gui::testing::ExpectAnswerToTyped(shown, text, field.whole_number, dialog, edit,
+                                              refuses, dir.path(), before)) {
+          EXPECT_EQ(dialog.run_table(), nullptr);
+        } else {
+          // The press went ahead; a singular matrix is the one thing a run may say.
+          for (const std::string& message : shown) EXPECT_THAT(message, StartsWith("warning: "));
+          if (button == kRunButtonId) {
+            EXPECT_NE(dialog.run_table(), nullptr);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_LT(gui::testing::PeakResidentKilobytes(), 2 << 20);
+}
+
 TEST_F(LumiskDlgTest, ASingularFitShowsItsResultsAndSaysTheyMeanNothing) {
   // Noise-free records give the CARMA pass a singular normal matrix.
   Edit(kVarianceEditId).setText("0");
   GenerateAndRun();
   ASSERT_EQ(modals_.texts().size(), 1u);
-  EXPECT_THAT(modals_.texts()[0], StartsWith("警告："));
+  EXPECT_THAT(modals_.texts()[0], StartsWith("warning: "));
   EXPECT_EQ(Graph(kOutputChartId).data(), dialog_->run_table());
   EXPECT_EQ(Graph(kEstimatesPaneId).mode(), gui::StaticGraph::kTextMode);
 }

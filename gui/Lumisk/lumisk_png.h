@@ -1,7 +1,8 @@
 // File: lumisk_png.h
 //
-// A picture of a run for `lumisk --png FILE`: the three panes and the output
-// chart drawn by the chart control at the sizes of the dialog template.
+// A picture of a run for `lumisk --png FILE`: the three panes with their
+// labels and the output chart, drawn by the chart control where template 102
+// (lumisk_template.h) puts them.
 
 #ifndef SYSID_GUI_LUMISK_LUMISK_PNG_H_
 #define SYSID_GUI_LUMISK_LUMISK_PNG_H_

@@ -73,9 +73,10 @@ TEST_F(LumiskRunTest, LengthCheckAndFieldsWithoutRegressionRows) {
       {600, 424, 1023, kLengthCheckMessage},
       {600, 0, 599, kLengthCheckMessage},
       {11, 0, 1023, nullptr},  // a single regression row
-      {10, 103, 1023, "N=10: 白噪声长度必须大于 10"},
-      {-5, 103, 1023, "N=-5: "},
-      {600, -1, 1023, "p=-1: M序列位置不能为负"},
+      {10, 103, 1023, "the white-noise length N must be 11 to 8191, not 10"},
+      {-5, 103, 1023, "the white-noise length N must be 11 to 8191, not -5"},
+      {600, -1, 1023, "the start position p must not be negative, not -1"},
+      {600, INT_MAX, 1023, kLengthCheckMessage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "N=" << c.length << " p=" << c.start);
@@ -98,6 +99,58 @@ TEST_F(LumiskRunTest, LengthCheckAndFieldsWithoutRegressionRows) {
       EXPECT_THAT(sink_.messages[0], ::testing::StartsWith(c.message));
       EXPECT_THAT(FileNames(dir_.path()), ElementsAre("MSerials.txt", "WhiteNoise2.txt"));
     }
+  }
+}
+
+TEST_F(LumiskRunTest, EachRefusalNamesItsField) {
+  Generate();
+  struct Case {
+    LumiskFields fields;
+    SignalField field;
+  } cases[] = {
+      {{.register_length = 14}, SignalField::kRegisterLength},
+      {{.register_length = 0}, SignalField::kRegisterLength},
+      {{.start = -1}, SignalField::kStart},
+      {{.start = 424}, SignalField::kStart},
+      {{.length = 10}, SignalField::kLength},
+      {{.length = 8192, .mseq_length = 8191, .start = 0}, SignalField::kStart},  // Mlen - p < N
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.field));
+    const EstimationResult result = Run(c.fields);
+    EXPECT_EQ(result.outcome, RunOutcome::kRefused);
+    EXPECT_EQ(result.refused_field, c.field);
+  }
+}
+
+TEST_F(LumiskRunTest, SignalFileWrittenForOtherFieldsIsRefusedNotReadAsZeros) {
+  struct Case {
+    const char* file;
+    std::string text;
+    LumiskFields fields;
+    const char* message;
+  } cases[] = {
+      {kWhiteNoiseFileName, FormatWhiteNoise(WhiteNoiseValues(300, 0.0, 0.1)), {},
+       "WhiteNoise2.txt: holds 300 numbers, 600 are needed; write it again for these fields"},
+      // The length field still says 1023: the file is one of register length 9.
+      {kMSequenceFileName, FormatMSequence(MSequenceValues(9)), {.start = 0},
+       "MSerials.txt: holds 511 numbers, 600 are needed; write it again for these fields"},
+      {kWhiteNoiseFileName, "0.1 0.2\n-0.3 x 0.4", {},
+       "WhiteNoise2.txt: line 2: \"x\" is not a number; write it again for these fields"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const TempDir dir;
+    ASSERT_TRUE(PressWhiteNoise(dir.path(), {}, sink_));
+    LumiskFields defaults;
+    ASSERT_TRUE(PressMSequence(dir.path(), defaults, sink_));
+    WriteFile(dir / c.file, c.text);
+    sink_.messages.clear();
+    const EstimationResult result = RunEstimation(dir.path(), c.fields, sink_);
+    EXPECT_EQ(result.outcome, RunOutcome::kRefused);
+    EXPECT_EQ(result.refused_field, SignalField::kNone);
+    EXPECT_THAT(sink_.messages, ElementsAre(c.message));
+    EXPECT_THAT(FileNames(dir.path()), ElementsAre("MSerials.txt", "WhiteNoise2.txt"));
   }
 }
 
@@ -515,6 +568,7 @@ TEST_F(LumiskRunTest, NoiseEstimateThatCannotBeReadBackEndsTheRunAfterTheCarRepo
   std::filesystem::create_directory(dir_ / "e_CARMA.txt");
   const EstimationResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::kEndedEarly);
+  EXPECT_EQ(result.end_reason, "e_CARMA.txt: cannot create the file");
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / ResultsFileName(true, 2)));
   EXPECT_FALSE(std::filesystem::exists(dir_ / ResultsFileName(true, 3)));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ZZZ.txt"));
@@ -539,10 +593,43 @@ TEST_F(LumiskRunTest, ButtonsWriteTheSignalFiles) {
   EXPECT_TRUE(PressMSequence(dir_.path(), fields, sink_));
   EXPECT_EQ(fields.mseq_length, 255);
   EXPECT_EQ(Numbers(dir_ / kMSequenceFileName).size(), 255u);
-  fields.register_length = 14;  // no feedback rule: refused, Mlen stays
-  EXPECT_FALSE(PressMSequence(dir_.path(), fields, sink_));
-  EXPECT_EQ(fields.mseq_length, 255);
-  EXPECT_EQ(sink_.messages.size(), 1u);
+  const std::string written = ReadFile(dir_ / kMSequenceFileName);
+  for (int n : {14, 0, 31, INT_MIN}) {
+    SCOPED_TRACE(n);
+    fields.register_length = n;  // no feedback rule: refused, Mlen and the file stay
+    sink_.messages.clear();
+    SignalField refused = SignalField::kNone;
+    EXPECT_FALSE(PressMSequence(dir_.path(), fields, sink_, &refused));
+    EXPECT_EQ(refused, SignalField::kRegisterLength);
+    EXPECT_EQ(fields.mseq_length, 255);
+    EXPECT_THAT(sink_.messages,
+                ElementsAre("the register length n must be 1 to 13, not " + std::to_string(n)));
+    EXPECT_EQ(ReadFile(dir_ / kMSequenceFileName), written);
+  }
+  fields.register_length = 8;
+  sink_.messages.clear();
+
+  // The white noise refuses its fields in the order of the dialog.
+  struct Refusal {
+    LumiskFields fields;
+    SignalField field;
+  } refusals[] = {
+      {{.mean = std::numeric_limits<double>::quiet_NaN(), .variance = -1}, SignalField::kMean},
+      {{.variance = -1e-9, .length = 0}, SignalField::kVariance},
+      {{.length = 0}, SignalField::kLength},
+      {{.length = 8192}, SignalField::kLength},
+      {{.length = INT_MAX}, SignalField::kLength},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(static_cast<int>(r.field));
+    RecordingSink sink;
+    SignalField refused = SignalField::kNone;
+    EXPECT_FALSE(PressWhiteNoise(dir_.path(), r.fields, sink, &refused));
+    EXPECT_EQ(refused, r.field);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_THAT(sink.messages[0], ::testing::StartsWith(FieldName(r.field)));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / kWhiteNoiseFileName));
+  }
 
   fields.length = 37;
   EXPECT_TRUE(PressWhiteNoise(dir_.path(), fields, sink_));

@@ -9,12 +9,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFontMetrics>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +19,7 @@
 
 #include "about_box.h"
 #include "app_icon.h"
+#include "group_frame.h"
 #include "modal.h"
 #include "static_graph.h"
 #include "text.h"
@@ -59,33 +57,6 @@ void ShowOnly(QLineEdit& edit) {
   palette.setColor(QPalette::Base, palette.color(QPalette::Window));
   edit.setPalette(palette);
 }
-
-// A group box drawn as the templates' platform draws one: an etched frame,
-// a shadow line with a light line beside it, on all four sides, its top
-// running through the middle of the title, which interrupts it.
-class GroupFrame : public QGroupBox {
- public:
-  using QGroupBox::QGroupBox;
-
- protected:
-  void paintEvent(QPaintEvent* /*event*/) override {
-    QPainter painter(this);
-    const QFontMetrics metrics(font());
-    const int top = metrics.height() / 2;
-    const int width = this->width();
-    const int height = this->height();
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawRect(1, top + 1, width - 2, height - top - 2);
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.drawRect(0, top, width - 2, height - top - 2);
-    if (title().isEmpty()) return;
-    const int indent = top;
-    const QRect text(indent, 0, metrics.horizontalAdvance(title()) + 2, metrics.height());
-    painter.fillRect(text, palette().color(QPalette::Window));
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(text.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, title());
-  }
-};
 
 QComboBox* DropDownList(const ControlTemplate& control, QWidget* parent) {
   auto* list = new QComboBox(parent);
@@ -209,19 +180,24 @@ void Dialog::ThrowBindingError(int id) {
   throw BindingError(StrFormat("the dialog has no control %d of the kind bound to it", id));
 }
 
-void Dialog::ExchangeInteger(int id, int& field) {
-  Bind<QLineEdit>(id);
-  exchanges_.push_back({id, FieldKind::kInteger, &field, nullptr});
+std::string NotANumberText(bool whole_number, std::string_view name) {
+  return std::string(whole_number ? kNotAnIntegerMessage : kNotANumberMessage) + "\n(" +
+         std::string(name) + (whole_number ? " takes a whole number)" : " takes a number)");
 }
 
-void Dialog::ExchangeReal(int id, double& field) {
+void Dialog::ExchangeInteger(int id, int& field, std::string_view name) {
   Bind<QLineEdit>(id);
-  exchanges_.push_back({id, FieldKind::kReal, nullptr, &field});
+  exchanges_.push_back({id, FieldKind::kInteger, &field, nullptr, std::string(name)});
+}
+
+void Dialog::ExchangeReal(int id, double& field, std::string_view name) {
+  Bind<QLineEdit>(id);
+  exchanges_.push_back({id, FieldKind::kReal, nullptr, &field, std::string(name)});
 }
 
 void Dialog::ExchangeListIndex(int id, int& field) {
   Bind<QComboBox>(id);
-  exchanges_.push_back({id, FieldKind::kListIndex, &field, nullptr});
+  exchanges_.push_back({id, FieldKind::kListIndex, &field, nullptr, ""});
 }
 
 bool Dialog::UpdateData(bool from_controls) {
@@ -238,11 +214,15 @@ bool Dialog::UpdateData(bool from_controls) {
     }
   }
   if (refused == nullptr) return true;
-  ShowMessageBox(*this, refused->kind == FieldKind::kInteger ? kNotAnIntegerMessage : kNotANumberMessage);
-  auto& edit = Bind<QLineEdit>(refused->id);
+  ShowMessageBox(*this, NotANumberText(refused->kind == FieldKind::kInteger, refused->name));
+  FocusEdit(refused->id);
+  return false;
+}
+
+void Dialog::FocusEdit(int id) {
+  auto& edit = Bind<QLineEdit>(id);
   edit.setFocus();
   edit.selectAll();
-  return false;
 }
 
 bool Dialog::ReadField(const Exchange& exchange) {

@@ -7,14 +7,16 @@
 //                     id as the member it is (QLineEdit, UpDownControl,
 //                     StaticGraph, QComboBox, ...).
 //   data exchange     ExchangeInteger / ExchangeReal / ExchangeListIndex bind a
-//                     field to a control, in the order of the calls;
-//                     UpdateData(true) reads every control back into its
-//                     field in that order, UpdateData(false) writes every
-//                     field into its control. A control that does not hold a
-//                     number of its field's kind stops the reading there: a
-//                     message box says what is wanted, the focus goes to that
-//                     control, the fields read before it keep their new values
-//                     and the others their old ones, and the result is false.
+//                     field to a control, in the order of the calls, with the
+//                     field's name; UpdateData(true) reads every control back
+//                     into its field in that order, UpdateData(false) writes
+//                     every field into its control. A control that does not
+//                     hold a number of its field's kind stops the reading
+//                     there: a message box says what is wanted and names the
+//                     field, the focus goes to that control, the fields read
+//                     before it keep their new values and the others their old
+//                     ones, and the result is false: the caller stops there
+//                     rather than go on with the value the field held before.
 //   message routing   OnClicked / OnTextChanged route a control's click or
 //                     text change to a handler. A text change caused by a
 //                     transfer (or by anything else while one runs) is not
@@ -65,6 +67,10 @@ inline constexpr unsigned kCloseCommand = 0xF060;
 inline constexpr const char* kNotAnIntegerMessage = "此项须为整数，请重新输入!";
 inline constexpr const char* kNotANumberMessage = "此项须为数值，请重新输入!";
 
+// The message box text for the field `name` (UTF-8) that does not hold a
+// number: the message above, then a line that names the field.
+[[nodiscard]] std::string NotANumberText(bool whole_number, std::string_view name);
+
 // The about box of a program: "关于 Korvane" and "Korvane 1.0 版".
 struct AboutText {
   std::string caption;  // UTF-8
@@ -98,11 +104,15 @@ class Dialog : public QDialog {
     return *control;
   }
 
-  // Data exchange, in the order of these calls.
-  void ExchangeInteger(int id, int& field);
-  void ExchangeReal(int id, double& field);
+  // Data exchange, in the order of these calls; `name` (UTF-8) names the
+  // field in the message of a control that does not hold a number.
+  void ExchangeInteger(int id, int& field, std::string_view name);
+  void ExchangeReal(int id, double& field, std::string_view name);
   void ExchangeListIndex(int id, int& field);  // the selected entry of a drop-down list
   bool UpdateData(bool from_controls);
+  // Puts the cursor in the edit `id` with its text selected, for a value
+  // that must be typed again.
+  void FocusEdit(int id);
   bool transferring() const { return transferring_; }
 
   // Message routing.
@@ -140,6 +150,7 @@ class Dialog : public QDialog {
     FieldKind kind;
     int* integer = nullptr;  // kInteger, kListIndex
     double* real = nullptr;  // kReal
+    std::string name;
   };
 
   [[noreturn]] static void ThrowBindingError(int id);

@@ -11,10 +11,15 @@
 //       {1002, ControlKind::kPushButton, "确定", {81, 85, 59, 29}},
 //   };
 //   constexpr DialogTemplate kTemplate{"caption", {419, 320}, kControls, &kKorvaneChart};
+//
+// A program's template is its one statement of where its controls stand: the
+// dialog is built from it, and the picture of a run (result_picture.h) takes
+// the controls of its ResultArea, by id, and its kResultCaption texts from it.
 
 #ifndef SYSID_GUI_COMMON_DIALOG_TEMPLATE_H_
 #define SYSID_GUI_COMMON_DIALOG_TEMPLATE_H_
 
+#include <array>
 #include <span>
 
 #include <QRect>
@@ -50,6 +55,8 @@ enum ControlFlags : unsigned {
   kWrap = 1u << 3,           // up-down: a step past one end goes to the other end
   kArrowKeys = 1u << 4,      // up-down: the Up and Down keys in the buddy step it
   kSorted = 1u << 5,         // drop-down list: entries in sorted order
+  kResultCaption = 1u << 6,  // label, group box: the caption of result controls,
+                             // which the picture of a run shows with them
 };
 
 struct ControlTemplate {
@@ -68,6 +75,38 @@ struct DialogTemplate {
   // The chart style of the template's kChart controls (static_graph.h).
   const ChartVariant* chart_variant = nullptr;
 };
+
+// The controls of a template that show a run's results: three text panes and
+// a chart, all of kind kChart, by id.
+struct ResultArea {
+  std::array<int, 3> panes;  // in the order of the run's pane texts
+  int chart;
+};
+
+// The control of `dialog_template` with `id`; nullptr when it has none.
+constexpr const ControlTemplate* FindControl(const DialogTemplate& dialog_template, int id) {
+  if (id == kNoId) return nullptr;
+  for (const ControlTemplate& control : dialog_template.controls) {
+    if (control.id == id) return &control;
+  }
+  return nullptr;
+}
+
+// Whether every control of `area` is a chart control of `dialog_template`.
+// (Written without FindControl: a build with -fsanitize=undefined cannot
+// compare its pointer at compile time.)
+constexpr bool HasResultArea(const DialogTemplate& dialog_template, const ResultArea& area) {
+  const auto is_chart = [&](int id) {
+    for (const ControlTemplate& control : dialog_template.controls) {
+      if (control.id == id) return control.kind == ControlKind::kChart;
+    }
+    return false;
+  };
+  for (int id : area.panes) {
+    if (!is_chart(id)) return false;
+  }
+  return is_chart(area.chart);
+}
 
 }  // namespace sysid::gui
 

@@ -62,10 +62,10 @@ constexpr DialogTemplate kTemplate{"试验", {160, 150}, kControls, &kKorvaneCha
 class FieldsDialog : public Dialog {
  public:
   FieldsDialog() : Dialog(kTemplate) {
-    ExchangeInteger(kCount, count);
-    ExchangeReal(kGain, gain);
-    ExchangeInteger(kSteps, steps);
-    ExchangeInteger(kShown, shown);
+    ExchangeInteger(kCount, count, "the count N");
+    ExchangeReal(kGain, gain, "the gain");
+    ExchangeInteger(kSteps, steps, "the steps");
+    ExchangeInteger(kShown, shown, "the length shown");
     ExchangeListIndex(kList, method);
     UpdateData(false);
   }
@@ -180,12 +180,22 @@ TEST_F(DialogTest, ReadingStopsAtTheFirstFieldThatIsNotANumber) {
       EXPECT_THAT(modals_.shown(), IsEmpty());
       continue;
     }
-    ASSERT_THAT(modals_.texts(), ElementsAre(c.message));
+    // The message names the field.
+    const char* name = c.focus == kCount ? "the count N" : c.focus == kGain ? "the gain" : "the steps";
+    ASSERT_THAT(modals_.texts(),
+                ElementsAre(NotANumberText(c.message == std::string(kNotAnIntegerMessage), name)));
     EXPECT_EQ(modals_.shown()[0].caption, "Testprogramm");
     EXPECT_EQ(modals_.shown()[0].owner, &dialog);
     EXPECT_TRUE(modals_.shown()[0].ok_only);
     EXPECT_EQ(dialog.focusWidget(), dialog.Control(c.focus));
   }
+}
+
+TEST(NotANumberText, TheDialogsMessageThenTheFieldsName) {
+  EXPECT_EQ(NotANumberText(true, "the white-noise length N"),
+            "此项须为整数，请重新输入!\n(the white-noise length N takes a whole number)");
+  EXPECT_EQ(NotANumberText(false, "the white-noise mean"),
+            "此项须为数值，请重新输入!\n(the white-noise mean takes a number)");
 }
 
 TEST_F(DialogTest, ChangesMadeByATransferAreNotHandled) {
@@ -227,7 +237,7 @@ TEST_F(DialogTest, EnterReadsTheFieldsAndEndsTheDialogEscapeEndsIt) {
     dialog.Bind<QLineEdit>(kGain).setText("zwei");
     modals_.clear();
     QTest::keyClick(&dialog.Bind<QLineEdit>(kCount), Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_THAT(modals_.texts(), ElementsAre(kNotANumberMessage));
+    EXPECT_THAT(modals_.texts(), ElementsAre(NotANumberText(false, "the gain")));
     EXPECT_TRUE(dialog.isVisible());
   }
   {

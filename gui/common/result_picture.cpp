@@ -2,11 +2,15 @@
 
 #include <clocale>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QLabel>
 
+#include "dialog.h"
 #include "dialog_units.h"
+#include "group_frame.h"
 #include "render.h"
 
 namespace sysid::gui {
@@ -22,6 +26,44 @@ void QuietRuntimeDirNote(QtMsgType type, const QMessageLogContext& context, cons
     return;
   }
   if (previous_handler != nullptr) previous_handler(type, context, text);
+}
+
+// The chart control `id` of the template; a BindingError when there is none.
+const ControlTemplate& ChartControl(const DialogTemplate& dialog_template, int id) {
+  const ControlTemplate* control = FindControl(dialog_template, id);
+  if (control == nullptr || control->kind != ControlKind::kChart ||
+      dialog_template.chart_variant == nullptr) {
+    throw BindingError("the picture of a run: the template has no chart control " +
+                       std::to_string(id));
+  }
+  return *control;
+}
+
+// The widgets of a picture, placed in pixels, and their owner.
+class Placement {
+ public:
+  explicit Placement(DialogBaseUnits base) : base_(base) {}
+
+  template <class T>
+  T& Add(std::unique_ptr<T> widget, const QRect& units) {
+    T& added = *widget;
+    placed_.push_back({widget.get(), DialogRectToPixels(units, base_)});
+    widgets_.push_back(std::move(widget));
+    return added;
+  }
+  const std::vector<PlacedWidget>& placed() const { return placed_; }
+
+ private:
+  DialogBaseUnits base_;
+  std::vector<std::unique_ptr<QWidget>> widgets_;
+  std::vector<PlacedWidget> placed_;
+};
+
+StaticGraph& AddGraph(Placement& placement, const DialogTemplate& dialog_template, int id) {
+  const ControlTemplate& control = ChartControl(dialog_template, id);
+  auto graph = std::make_unique<StaticGraph>(*dialog_template.chart_variant);
+  if (control.flags & kSunkenFrame) graph->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  return placement.Add(std::move(graph), control.units);
 }
 
 }  // namespace
@@ -41,32 +83,47 @@ void EnsureOffscreenApplication() {
   std::setlocale(LC_NUMERIC, "C");
 }
 
-bool WriteResultPicture(const std::filesystem::path& file, const ResultLayout& layout,
-                        const ChartVariant& variant, const ResultPicture& picture) {
+QImage ResultPictureImage(const DialogTemplate& dialog_template, const ResultArea& area,
+                          const ResultPicture& picture) {
   EnsureOffscreenApplication();
   const QFont font = DialogFont();
   const DialogBaseUnits base = BaseUnitsOf(font);
-  std::vector<std::unique_ptr<QWidget>> widgets;
-  std::vector<PlacedWidget> placed;
-  for (const TemplateLabel& label : layout.labels) {
-    auto text = std::make_unique<QLabel>(QString::fromUtf8(label.text));
-    text->setFont(font);
-    placed.push_back({text.get(), DialogRectToPixels(label.units, base)});
-    widgets.push_back(std::move(text));
+  Placement placement(base);
+  // The captions first: a group box lies beneath the controls it frames.
+  // Each is drawn as the dialog draws it.
+  for (const ControlTemplate& control : dialog_template.controls) {
+    if ((control.flags & kResultCaption) == 0) continue;
+    const QString text = QString::fromUtf8(control.text);
+    if (control.kind == ControlKind::kGroupBox) {
+      placement.Add(std::make_unique<GroupFrame>(text), control.units).setFont(font);
+    } else {
+      // As the dialog shows a label: from its top-left corner.
+      auto label = std::make_unique<QLabel>(text);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      placement.Add(std::move(label), control.units).setFont(font);
+    }
   }
-  for (std::size_t i = 0; i < layout.panes.size(); ++i) {
-    auto pane = std::make_unique<StaticGraph>(variant);
-    pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pane->SetText(picture.pane_texts[i]);
-    placed.push_back({pane.get(), DialogRectToPixels(layout.panes[i], base)});
-    widgets.push_back(std::move(pane));
+  for (std::size_t i = 0; i < area.panes.size(); ++i) {
+    AddGraph(placement, dialog_template, area.panes[i]).SetText(picture.pane_texts[i]);
   }
-  auto chart = std::make_unique<StaticGraph>(variant);
-  chart->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  chart->SetData(picture.count, picture.table, picture.series, 1);
-  placed.push_back({chart.get(), DialogRectToPixels(layout.chart, base)});
-  widgets.push_back(std::move(chart));
-  return RenderToPng(DialogSizeToPixels(layout.dialog, base), placed, file);
+  AddGraph(placement, dialog_template, area.chart)
+      .SetData(picture.count, picture.table, picture.series, 1);
+  return RenderWidgets(DialogSizeToPixels(dialog_template.size, base), placement.placed());
+}
+
+bool WriteResultPicture(const std::filesystem::path& file, const DialogTemplate& dialog_template,
+                        const ResultArea& area, const ResultPicture& picture) {
+  return SavePng(ResultPictureImage(dialog_template, area, picture), file);
+}
+
+bool WriteChartPicture(const std::filesystem::path& file, const DialogTemplate& dialog_template,
+                       const ResultArea& area, const ResultPicture& picture) {
+  EnsureOffscreenApplication();
+  const ControlTemplate& control = ChartControl(dialog_template, area.chart);
+  StaticGraph chart(*dialog_template.chart_variant);
+  chart.SetData(picture.count, picture.table, picture.series, 1);
+  return RenderToPng(chart, DialogSizeToPixels(control.units.size(), BaseUnitsOf(DialogFont())),
+                     file);
 }
 
 }  // namespace sysid::gui

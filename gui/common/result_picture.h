@@ -1,9 +1,12 @@
 // File: result_picture.h
 //
-// A picture of a run's results as the dialog shows them: the three text panes
-// and the chart, each a StaticGraph in a sunken frame at its place in the
-// dialog template, with the template's labels. The dialog programs' runs
-// without a window write it for `--png FILE`.
+// A picture of a run's results as the dialog shows them, for the dialog
+// programs' runs without a window (`--png FILE`): the dialog's size and
+// background, and of its template only the controls of the ResultArea and
+// the captions the template marks kResultCaption, each at its place in the
+// template and drawn as the dialog draws it. The text panes and the chart
+// are StaticGraph controls of the template's chart variant; a caption is a
+// label, or the title of a group box without the box's frame.
 
 #ifndef SYSID_GUI_COMMON_RESULT_PICTURE_H_
 #define SYSID_GUI_COMMON_RESULT_PICTURE_H_
@@ -11,32 +14,17 @@
 #include <array>
 #include <filesystem>
 #include <string>
-#include <vector>
 
-#include <QRect>
-#include <QSize>
+#include <QImage>
 
+#include "dialog_template.h"
 #include "static_graph.h"
 
 namespace sysid::gui {
 
-// A text of the template, in dialog units.
-struct TemplateLabel {
-  const char* text;  // UTF-8
-  QRect units;
-};
-
-// Where the results stand in a dialog template, all in dialog units.
-struct ResultLayout {
-  QSize dialog;
-  std::array<QRect, 3> panes;
-  QRect chart;
-  std::vector<TemplateLabel> labels;
-};
-
 // The results of one run.
 struct ResultPicture {
-  std::array<std::string, 3> pane_texts;  // UTF-8, in the order of layout.panes
+  std::array<std::string, 3> pane_texts;  // UTF-8, for the panes of the ResultArea in order
   int count = 0;
   ChartTable table;
   int series = 1;
@@ -46,10 +34,20 @@ struct ResultPicture {
 // none (a run without a window). It lives until the program ends.
 void EnsureOffscreenApplication();
 
-// Writes the picture as a PNG file at the size the dialog font gives the
-// template. False when the file cannot be written.
-[[nodiscard]] bool WriteResultPicture(const std::filesystem::path& file, const ResultLayout& layout,
-                                      const ChartVariant& variant, const ResultPicture& picture);
+// The picture at the size the dialog font gives the template. A control of
+// `area` that the template lacks, or has as another kind than a chart, is a
+// BindingError (dialog.h).
+[[nodiscard]] QImage ResultPictureImage(const DialogTemplate& dialog_template,
+                                        const ResultArea& area, const ResultPicture& picture);
+// The same, written as a PNG file; false when the file cannot be written.
+[[nodiscard]] bool WriteResultPicture(const std::filesystem::path& file,
+                                      const DialogTemplate& dialog_template,
+                                      const ResultArea& area, const ResultPicture& picture);
+// The chart of `area` alone, without its frame, at its size in the template,
+// written as a PNG file; false when the file cannot be written.
+[[nodiscard]] bool WriteChartPicture(const std::filesystem::path& file,
+                                     const DialogTemplate& dialog_template,
+                                     const ResultArea& area, const ResultPicture& picture);
 
 }  // namespace sysid::gui
 

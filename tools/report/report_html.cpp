@@ -180,7 +180,9 @@ void WriteSection(Page& page, const ProgramReport& p) {
   if (!p.figures.empty()) {
     page.Element("h3", "Figures");
     for (const std::string& figure : p.figures) {
-      const std::string name = figure.substr(figure.find('/') + 1);
+      // The figure tool's figures/ and the program's own pictures: the caption
+      // names the file with its folder.
+      const std::string name = DecodeText(figure, Encoding::kUtf8);
       page.Start("figure");
       page.Void("img", {{"src", RelativeLink(figure)}, {"alt", p.name + ": " + name}});
       page.Element("figcaption", name);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "tessary.h"
+#include "signal_fields.h"
 #include "signal_generators.h"
 #include "text.h"
 
@@ -23,10 +24,10 @@ constexpr const char* kHelp =
     "testsignal: writes a test signal in the suite's signal-file format.\n"
     "\n"
     "  testsignal noise FILE [--length N] [--mean M] [--variance V]\n"
-    "      Gaussian white noise, N values (default 1000), mean M (default 0),\n"
-    "      variance V (default 0.1); ten values a line, as GenerateWhiteNoise\n"
-    "      writes WhiteNoise2.txt. The seeds are fixed: the same arguments give\n"
-    "      the same file.\n"
+    "      Gaussian white noise, N values (1 to 1000000, default 1000), mean M\n"
+    "      (-1000000 to 1000000, default 0), variance V (0 to 1000000, default\n"
+    "      0.1); ten values a line, as GenerateWhiteNoise writes WhiteNoise2.txt.\n"
+    "      The seeds are fixed: the same arguments give the same file.\n"
     "  testsignal mseq FILE [--register n]\n"
     "      one period of the M-sequence of register length n (1 to 13, default\n"
     "      10): 2^n - 1 values of +1 and -1, twenty a line, as GenerateMSequence\n"
@@ -41,13 +42,23 @@ constexpr const char* kHelp =
     "      states a line, every number written exactly (\"%.17g\").\n"
     "\n"
     "FILE is created or replaced; a Chinese name such as M序列.txt is created in\n"
-    "the encoding setting (SYSID_ENCODING: GBK by default, or UTF-8).\n";
+    "the encoding setting (SYSID_ENCODING: GBK by default, or UTF-8).\n"
+    "\n"
+    "Exit status: 0 written; 1 a value that is not a number or lies outside its\n"
+    "range (one line on standard error names the option; FILE is not touched),\n"
+    "or FILE cannot be written; 2 an unknown command or option, or one without\n"
+    "its value.\n";
 
 // Options of one command: name -> value as typed.
 using Options = std::map<std::string, std::string, std::less<>>;
 
 
 struct UsageError {
+  std::string message;
+};
+
+// An option whose value is not a number of its kind or lies outside its range.
+struct ValueError {
   std::string message;
 };
 
@@ -67,7 +78,7 @@ int IntOption(const Options& options, const char* name, int fallback) {
   if (it == options.end()) return fallback;
   int value = 0;
   if (!ParseInt(it->second, &value)) {
-    throw UsageError{std::string("--") + name + " takes a whole number, not \"" + it->second + "\""};
+    throw ValueError{std::string("--") + name + " takes a whole number, not \"" + it->second + "\""};
   }
   return value;
 }
@@ -77,7 +88,7 @@ double DoubleOption(const Options& options, const char* name, double fallback) {
   if (it == options.end()) return fallback;
   double value = 0.0;
   if (!ParseDouble(it->second, &value)) {
-    throw UsageError{std::string("--") + name + " takes a number, not \"" + it->second + "\""};
+    throw ValueError{std::string("--") + name + " takes a number, not \"" + it->second + "\""};
   }
   return value;
 }
@@ -117,7 +128,7 @@ Parameters ParametersOption(const Options& options, const Parameters& fallback) 
   for (int l = 0; l < kParameterCount; ++l) {
     const std::size_t comma = l + 1 < kParameterCount ? rest.find(',') : rest.size();
     if (comma == std::string_view::npos || !ParseDouble(rest.substr(0, comma), &p[l])) {
-      throw UsageError{"--params takes five numbers separated by commas, not \"" + it->second +
+      throw ValueError{"--params takes five numbers separated by commas, not \"" + it->second +
                        "\""};
     }
     rest.remove_prefix(std::min(comma + 1, rest.size()));
@@ -148,14 +159,24 @@ const std::map<std::string, Command, std::less<>>& Commands() {
           const int length = IntOption(options, "length", 1000);
           const double mean = DoubleOption(options, "mean", 0.0);
           const double variance = DoubleOption(options, "variance", 0.1);
-          if (length < 1) throw UsageError{"--length must be at least 1"};
-          if (variance < 0) throw UsageError{"--variance must not be negative"};
+          if (length < 1 || length > kMaxWhiteNoiseLength) {
+            throw ValueError{RangeMessage("--length", length, 1, kMaxWhiteNoiseLength)};
+          }
+          if (!InRange(mean, -kMaxNoiseMean, kMaxNoiseMean)) {
+            throw ValueError{RangeMessage("--mean", mean, -kMaxNoiseMean, kMaxNoiseMean)};
+          }
+          if (!InRange(variance, 0.0, kMaxNoiseVariance)) {
+            throw ValueError{RangeMessage("--variance", variance, 0.0, kMaxNoiseVariance)};
+          }
           GenerateWhiteNoise(file, length, mean, variance, sink);
         }}},
       {"mseq",
        {{"register"},
         [](const std::filesystem::path& file, const Options& options, MessageSink& sink) {
           const int n = IntOption(options, "register", 10);
+          if (n < kMinRegisterLength || n > kMaxRegisterLength) {
+            throw ValueError{RangeMessage("--register", n, kMinRegisterLength, kMaxRegisterLength)};
+          }
           GenerateMSequence(file, n, sink);
         }}},
       {"random",
@@ -199,6 +220,9 @@ int RunTestSignal(const std::vector<std::string>& args, const std::filesystem::p
   } catch (const UsageError& e) {
     err << "testsignal: " << e.message << " (see testsignal --help)\n";
     return 2;
+  } catch (const ValueError& e) {
+    err << "testsignal: " << e.message << '\n';
+    return 1;
   } catch (const EncodingError& e) {
     err << "testsignal: " << e.what() << '\n';
     return 1;

@@ -28,8 +28,9 @@
 namespace sysid::testsignal {
 
 // Runs the tool with `args` (without the program name) in `dir`; returns the
-// exit status: 0 written, 1 the file could not be written or a value was
-// refused by the generator, 2 the command line is wrong.
+// exit status: 0 written; 1 an option's value is not a number of its kind or
+// lies outside its range (FILE is not touched), or the file could not be
+// written; 2 an unknown command or option, or an option without its value.
 int RunTestSignal(const std::vector<std::string>& args, const std::filesystem::path& dir,
                   std::ostream& out, std::ostream& err);
 

@@ -1,5 +1,6 @@
 #include "testsignal.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -93,18 +94,24 @@ TEST(TestSignal, BadCommandLinesAreRefused) {
       {{"sine", "x.txt"}, 2, "unknown command \"sine\""},
       {{"noise"}, 2, "no FILE given"},
       {{"noise", "x.txt", "--length"}, 2, "--length needs a value"},
-      {{"noise", "x.txt", "--length", "ten"}, 2, "--length takes a whole number, not \"ten\""},
-      {{"noise", "x.txt", "--variance", "-1"}, 2, "--variance must not be negative"},
+      {{"noise", "x.txt", "--length", "ten"}, 1, "--length takes a whole number, not \"ten\""},
+      {{"noise", "x.txt", "--length", "2.5"}, 1, "--length takes a whole number, not \"2.5\""},
+      {{"noise", "x.txt", "--length", "0"}, 1, "--length must be 1 to 1000000, not 0"},
+      {{"noise", "x.txt", "--length", "999999999"}, 1, "--length must be 1 to 1000000, not 999999999"},
+      {{"noise", "x.txt", "--variance", "-1"}, 1, "--variance must be 0 to 1000000, not -1"},
+      {{"noise", "x.txt", "--variance", "nan"}, 1, "--variance takes a number, not \"nan\""},
+      {{"noise", "x.txt", "--mean", "-1e7"}, 1, "--mean must be -1000000 to 1000000, not -10000000"},
       {{"noise", "x.txt", "--register", "3"}, 2, "unknown option \"--register\" for noise"},
-      {{"mseq", "x.txt", "--register", "14"}, 1, "register length must be 1 to 13"},
+      {{"mseq", "x.txt", "--register", "14"}, 1, "--register must be 1 to 13, not 14"},
+      {{"mseq", "x.txt", "--register", "0"}, 1, "--register must be 1 to 13, not 0"},
       {{"mseq", "no-such-dir/x.txt"}, 1, "cannot open the file :x.txt"},
       {{"random", "x.txt", "--length", "5"}, 2, "unknown option \"--length\" for random"},
       {{"random", "no-such-dir/x.txt"}, 1, "cannot open the file :x.txt"},
-      {{"trajectory", "x.txt", "--params", "1,2,3,4"}, 2,
+      {{"trajectory", "x.txt", "--params", "1,2,3,4"}, 1,
        "--params takes five numbers separated by commas, not \"1,2,3,4\""},
-      {{"trajectory", "x.txt", "--params", "1,2,3,4,5,6"}, 2, "not \"1,2,3,4,5,6\""},
-      {{"trajectory", "x.txt", "--params", "1,,3,4,5"}, 2, "not \"1,,3,4,5\""},
-      {{"trajectory", "x.txt", "--params", "1,2,3,4,nan"}, 2, "not \"1,2,3,4,nan\""},
+      {{"trajectory", "x.txt", "--params", "1,2,3,4,5,6"}, 1, "not \"1,2,3,4,5,6\""},
+      {{"trajectory", "x.txt", "--params", "1,,3,4,5"}, 1, "not \"1,,3,4,5\""},
+      {{"trajectory", "x.txt", "--params", "1,2,3,4,nan"}, 1, "not \"1,2,3,4,nan\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -113,7 +120,16 @@ TEST(TestSignal, BadCommandLinesAreRefused) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_THAT(r.err, ::testing::HasSubstr(c.message));
     EXPECT_FALSE(std::filesystem::exists(dir / "x.txt"));
+    // A value refused is one line.
+    if (c.status == 1) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    }
   }
+  // A file from before is not truncated by a refused value.
+  TempDir dir;
+  ::sysid::testing::WriteFile(dir / "x.txt", "earlier");
+  EXPECT_EQ(RunTool(dir, {"noise", "x.txt", "--length", "-5"}).status, 1);
+  EXPECT_EQ(ReadFile(dir / "x.txt"), "earlier");
 }
 
 TEST(TestSignal, HelpExplainsEveryCommand) {

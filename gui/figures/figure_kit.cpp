@@ -1,0 +1,379 @@
+#include "figure_kit.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChartView>
+#include <QFont>
+#include <QLegend>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QScatterSeries>
+#include <QSvgGenerator>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+
+#include "signal_file.h"
+#include "text.h"
+
+namespace sysid::figures {
+namespace {
+
+// A result file is at most a few hundred kilobytes; anything far larger is
+// not one of them.
+constexpr std::uintmax_t kMaxResultFileBytes = 16u << 20;
+
+std::string DisplayName(const std::filesystem::path& dir, std::string_view utf8_name) {
+  return (dir / std::filesystem::path(std::u8string(utf8_name.begin(), utf8_name.end()))).string();
+}
+
+}  // namespace
+
+std::string ReadResultText(const std::filesystem::path& dir, std::string_view utf8_name) {
+  const std::filesystem::path path = ResultPath(dir, utf8_name);
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) throw FigureInputError(DisplayName(dir, utf8_name) + ": missing");
+  if (size > kMaxResultFileBytes) {
+    throw FigureInputError(DisplayName(dir, utf8_name) + ": larger than any result file (" +
+                           std::to_string(size) + " bytes)");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw FigureInputError(DisplayName(dir, utf8_name) + ": cannot be opened");
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::filesystem::path ResultPath(const std::filesystem::path& dir, std::string_view utf8_name) {
+  const std::filesystem::path own = OutputPath(dir, utf8_name);
+  if (std::filesystem::exists(own)) return own;
+  for (const Encoding other : {Encoding::kGbk, Encoding::kUtf8}) {
+    try {
+      const std::filesystem::path candidate = dir / EncodeText(utf8_name, other);
+      if (std::filesystem::exists(candidate)) return candidate;
+    } catch (const EncodingError&) {
+      // A name without a GBK form has only its UTF-8 one.
+    }
+  }
+  return own;
+}
+
+std::vector<double> ReadNumbers(const std::filesystem::path& dir, std::string_view utf8_name,
+                                std::size_t count) {
+  const SignalFileContents contents = ReadSignalFile(ResultPath(dir, utf8_name), count);
+  if (!contents.opened) throw FigureInputError(DisplayName(dir, utf8_name) + ": missing");
+  const std::string problem = DescribeShortfall(DisplayName(dir, utf8_name), contents, count,
+                                                NumberKind::kReal);
+  if (!problem.empty()) throw FigureInputError(problem);
+  return contents.values;
+}
+
+std::vector<std::vector<double>> ReadTable(const std::filesystem::path& dir,
+                                           std::string_view utf8_name, std::size_t columns,
+                                           std::size_t min_rows, std::size_t max_rows,
+                                           std::size_t skip_lines, std::size_t skip_tokens) {
+  const std::string text = ReadResultText(dir, utf8_name);
+  const std::string name = DisplayName(dir, utf8_name);
+  std::vector<std::vector<double>> rows;
+  std::istringstream lines(text);
+  std::string line;
+  for (std::size_t number = 1; std::getline(lines, line); ++number) {
+    if (number <= skip_lines) continue;
+    std::istringstream tokens(line);
+    std::vector<std::string> words{std::istream_iterator<std::string>(tokens),
+                                   std::istream_iterator<std::string>()};
+    if (words.empty()) continue;
+    if (columns == 0) columns = words.size() - std::min(words.size(), skip_tokens);
+    if (words.size() < skip_tokens + columns) {
+      throw FigureInputError(name + ": line " + std::to_string(number) + " has " +
+                             std::to_string(words.size() - std::min(words.size(), skip_tokens)) +
+                             " numbers, " + std::to_string(columns) + " expected");
+    }
+    std::vector<double> row(columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (!ParseSignalNumber(words[skip_tokens + c], NumberKind::kReal, &row[c])) {
+        throw FigureInputError(name + ": line " + std::to_string(number) + ": \"" +
+                               words[skip_tokens + c] + "\" is not a number");
+      }
+    }
+    if (rows.size() == max_rows) {
+      throw FigureInputError(name + ": more than " + std::to_string(max_rows) + " rows");
+    }
+    rows.push_back(std::move(row));
+  }
+  if (rows.size() < min_rows) {
+    throw FigureInputError(name + ": " + std::to_string(rows.size()) + " rows, at least " +
+                           std::to_string(min_rows) + " expected");
+  }
+  return rows;
+}
+
+LabelledValues ParseLabelledValues(std::string_view text) {
+  LabelledValues values;
+  const auto is_alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  const auto is_digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!is_alpha(text[i]) || (i > 0 && !IsBlank(text[i - 1]))) continue;
+    std::size_t j = i;
+    while (j < text.size() && is_alpha(text[j])) ++j;
+    while (j < text.size() && is_digit(text[j])) ++j;
+    if (j < text.size() && text[j] == '[') {
+      std::size_t k = j + 1;
+      while (k < text.size() && is_digit(text[k])) ++k;
+      if (k == j + 1 || k >= text.size() || text[k] != ']') continue;
+      j = k + 1;
+    }
+    if (j >= text.size() || text[j] != '=') continue;
+    std::size_t start = j + 1;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+    std::size_t end = start;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    double value = 0.0;
+    if (end > start && ParseSignalNumber(text.substr(start, end - start), NumberKind::kReal, &value)) {
+      values.emplace_back(std::string(text.substr(i, j - i)), value);
+    }
+    i = end > i ? end - 1 : i;
+  }
+  return values;
+}
+
+LabelledValues ReadLabelledValues(const std::filesystem::path& dir, std::string_view utf8_name) {
+  return ParseLabelledValues(ReadResultText(dir, utf8_name));
+}
+
+double ValueOf(const LabelledValues& values, std::string_view label, std::string_view utf8_name) {
+  for (const auto& [name, value] : values) {
+    if (name == label) return value;
+  }
+  throw FigureInputError(std::string(utf8_name) + ": no value \"" + std::string(label) + "=\"");
+}
+
+QColor ParameterColor(int index) {
+  // Ten colours that stay apart for readers with the common colour-vision
+  // deficiencies, in a fixed order: a1 (or a) is always blue, b1 orange, ...
+  static constexpr std::array<QRgb, 10> kColours = {
+      0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd,
+      0x8c564b, 0xe377c2, 0x17becf, 0xbcbd22, 0x7f7f7f};
+  const auto i = static_cast<std::size_t>(index < 0 ? 0 : index) % kColours.size();
+  return QColor::fromRgb(kColours[i]);
+}
+
+QColor MarkColor() { return QColor::fromRgb(0x333333); }
+
+std::unique_ptr<QChart> NewChart(const QString& title) {
+  auto chart = std::make_unique<QChart>();
+  chart->setTheme(QChart::ChartThemeLight);
+  chart->setAnimationOptions(QChart::NoAnimation);
+  QFont title_font = chart->titleFont();
+  title_font.setPointSizeF(13);
+  title_font.setBold(true);
+  chart->setTitleFont(title_font);
+  chart->setTitle(title);
+  chart->legend()->setAlignment(Qt::AlignRight);
+  // Each entry drawn like its series: a solid or dashed line, a bar, a mark.
+  chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+  chart->legend()->setShowToolTips(false);
+  QFont legend_font = chart->legend()->font();
+  legend_font.setPointSizeF(10);
+  chart->legend()->setFont(legend_font);
+  chart->setMargins(QMargins(12, 8, 12, 8));
+  return chart;
+}
+
+void AddLine(QChart& chart, const QString& name, const QList<QPointF>& points, QColor colour,
+             LineRole role, bool show_points) {
+  auto* series = new QLineSeries;
+  series->setName(name);
+  series->append(points);
+  QPen pen(role == LineRole::kMark ? MarkColor() : colour);
+  pen.setWidthF(role == LineRole::kEstimate ? 2.0 : 1.8);
+  pen.setStyle(role == LineRole::kEstimate ? Qt::SolidLine
+               : role == LineRole::kTruth  ? Qt::DashLine
+                                           : Qt::DotLine);
+  series->setPen(pen);
+  series->setPointsVisible(show_points);
+  chart.addSeries(series);
+}
+
+void AddMarks(QChart& chart, const QString& name, const QList<QPointF>& points) {
+  auto* series = new QScatterSeries;
+  series->setName(name);
+  series->append(points);
+  series->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+  series->setMarkerSize(13);
+  series->setColor(Qt::transparent);
+  QPen pen(MarkColor());
+  pen.setWidthF(2.5);
+  series->setPen(pen);
+  series->setBorderColor(MarkColor());
+  chart.addSeries(series);
+}
+
+AxisRange YRangeFrom(const QChart& chart, double from_x) {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  for (const QAbstractSeries* series : chart.series()) {
+    const auto* xy = qobject_cast<const QXYSeries*>(series);
+    if (xy == nullptr) continue;
+    for (const QPointF& p : xy->points()) {
+      if (p.x() < from_x || !std::isfinite(p.y())) continue;
+      low = std::min(low, p.y());
+      high = std::max(high, p.y());
+    }
+  }
+  if (!(low <= high)) return {};
+  const double pad = high > low ? 0.08 * (high - low) : std::max(0.1, 0.1 * std::abs(high));
+  return {low - pad, high + pad};
+}
+
+void SetValueAxes(QChart& chart, const QString& x_title, const QString& y_title,
+                  const AxisRange* y, bool log_x) {
+  QAbstractAxis* x_axis = nullptr;
+  if (log_x) {
+    auto* axis = new QLogValueAxis;
+    axis->setBase(10.0);
+    axis->setLabelFormat("%g");
+    axis->setMinorTickCount(8);
+    x_axis = axis;
+  } else {
+    auto* axis = new QValueAxis;
+    axis->setLabelFormat("%g");
+    x_axis = axis;
+  }
+  auto* y_axis = new QValueAxis;
+  y_axis->setLabelFormat("%g");
+  x_axis->setTitleText(x_title);
+  y_axis->setTitleText(y_title);
+  for (QAbstractAxis* axis : {x_axis, static_cast<QAbstractAxis*>(y_axis)}) {
+    QFont font = axis->titleFont();
+    font.setPointSizeF(10.5);
+    axis->setTitleFont(font);
+  }
+  chart.addAxis(x_axis, Qt::AlignBottom);
+  chart.addAxis(y_axis, Qt::AlignLeft);
+  for (QAbstractSeries* series : chart.series()) {
+    series->attachAxis(x_axis);
+    series->attachAxis(y_axis);
+  }
+  // Both ranges cover every series (an axis on its own would follow only
+  // the first one attached).
+  double x_low = std::numeric_limits<double>::infinity(), x_high = -x_low;
+  for (const QAbstractSeries* series : chart.series()) {
+    if (const auto* xy = qobject_cast<const QXYSeries*>(series)) {
+      for (const QPointF& p : xy->points()) {
+        x_low = std::min(x_low, p.x());
+        x_high = std::max(x_high, p.x());
+      }
+    }
+  }
+  if (x_low < x_high) x_axis->setRange(x_low, x_high);
+  const AxisRange y_range = y != nullptr ? *y : YRangeFrom(chart, -std::numeric_limits<double>::infinity());
+  y_axis->setRange(y_range.low, y_range.high);
+  if (auto* linear = qobject_cast<QValueAxis*>(x_axis)) linear->applyNiceNumbers();
+  y_axis->applyNiceNumbers();
+}
+
+std::unique_ptr<QChart> NewBarChart(const QString& title, const QStringList& categories,
+                                    const std::vector<BarGroup>& groups, const QString& y_title) {
+  std::unique_ptr<QChart> chart = NewChart(title);
+  auto* series = new QBarSeries;
+  int estimate_index = 0;
+  for (const BarGroup& group : groups) {
+    auto* set = new QBarSet(group.name);
+    for (double v : group.values) set->append(v);
+    if (group.truth) {
+      set->setColor(QColor::fromRgb(0xf4f4f4));
+      QPen pen(MarkColor());
+      pen.setStyle(Qt::DashLine);
+      pen.setWidthF(1.6);
+      set->setPen(pen);
+    } else {
+      set->setColor(ParameterColor(estimate_index++));
+      set->setBorderColor(ParameterColor(estimate_index - 1).darker(130));
+    }
+    series->append(set);
+  }
+  series->setBarWidth(0.85);
+  chart->addSeries(series);
+  chart->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
+  auto* x_axis = new QBarCategoryAxis;
+  x_axis->append(categories);
+  x_axis->setTitleText("parameter");
+  auto* y_axis = new QValueAxis;
+  y_axis->setTitleText(y_title);
+  y_axis->setLabelFormat("%g");
+  chart->addAxis(x_axis, Qt::AlignBottom);
+  chart->addAxis(y_axis, Qt::AlignLeft);
+  series->attachAxis(x_axis);
+  series->attachAxis(y_axis);
+  double low = 0.0, high = 0.0;
+  for (const BarGroup& group : groups) {
+    for (double v : group.values) {
+      if (!std::isfinite(v)) continue;
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+  }
+  const double pad = 0.08 * std::max(high - low, 1e-3);
+  y_axis->setRange(low < 0 ? low - pad : 0.0, high > 0 ? high + pad : 0.0);
+  y_axis->applyNiceNumbers();
+  return chart;
+}
+
+std::vector<std::filesystem::path> SaveFigure(const Figure& figure,
+                                              const std::filesystem::path& dir, QSize size) {
+  QChartView view;
+  view.setRenderHint(QPainter::Antialiasing);
+  view.setAttribute(Qt::WA_DontShowOnScreen);
+  view.setChart(figure.chart.get());
+  view.resize(size);
+  view.show();
+  figure.chart->resize(size);
+
+  const std::filesystem::path png = dir / (figure.name + ".png");
+  const std::filesystem::path svg = dir / (figure.name + ".svg");
+  const QPixmap pixmap = view.grab();
+  const bool png_saved = pixmap.save(QString::fromStdString(png.string()), "PNG");
+
+  QSvgGenerator generator;
+  generator.setFileName(QString::fromStdString(svg.string()));
+  generator.setSize(size);
+  generator.setViewBox(QRect(QPoint(0, 0), size));
+  generator.setResolution(96);
+  generator.setTitle(figure.chart->title());
+  generator.setDescription(QString::fromStdString(figure.caption));
+  {
+    QPainter painter;
+    if (painter.begin(&generator)) {
+      view.render(&painter);
+      painter.end();
+    }
+  }
+  // Hand the chart back: the view deletes only a chart it still holds.
+  view.setChart(new QChart);
+  std::error_code ec;
+  if (!png_saved) throw FigureInputError(png.string() + ": cannot be written");
+  if (std::filesystem::file_size(svg, ec) == 0 || ec) {
+    throw FigureInputError(svg.string() + ": cannot be written");
+  }
+  return {png, svg};
+}
+
+}  // namespace sysid::figures

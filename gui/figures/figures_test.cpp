@@ -1,0 +1,471 @@
+#include <QBarSeries>
+#include <QBarSet>
+#include <QFile>
+#include <QImage>
+#include <QLineSeries>
+#include <QRegularExpression>
+#include <QScatterSeries>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "multi_step.h"
+#include "garvent.h"
+#include "program_figures.h"
+#include "signal_file.h"
+#include "testing/qt_application.h"
+#include "testing/temp_dir.h"
+#include "text.h"
+
+namespace sysid::figures {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// The test's own reading of the result files, apart from the tool's.
+
+std::vector<std::vector<double>> Rows(const fs::path& file, std::size_t skip_lines,
+                                      std::size_t skip_tokens) {
+  std::ifstream in(file);
+  EXPECT_TRUE(in) << file;
+  std::vector<std::vector<double>> rows;
+  std::string line;
+  for (std::size_t n = 1; std::getline(in, line); ++n) {
+    if (n <= skip_lines) continue;
+    std::istringstream tokens(line);
+    std::string token;
+    std::vector<double> row;
+    for (std::size_t t = 0; tokens >> token; ++t) {
+      if (t >= skip_tokens) row.push_back(std::stod(token));
+    }
+    if (!row.empty()) rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<double> ColumnOf(const std::vector<std::vector<double>>& rows, std::size_t c) {
+  std::vector<double> out;
+  for (const auto& row : rows) out.push_back(row.at(c));
+  return out;
+}
+
+std::vector<double> Numbers(const fs::path& file) {
+  return ReadSignalFile(file, 100000).values;
+}
+
+// label=value pairs by a regular expression, first occurrence kept.
+std::map<std::string, double> Labelled(const fs::path& file) {
+  QFile in(QString::fromStdString(file.string()));
+  EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << file;
+  const QString text = QString::fromUtf8(in.readAll());
+  std::map<std::string, double> out;
+  static const QRegularExpression pair(
+      R"((?:^|[ \t\n])([A-Za-z]+[0-9]*(?:\[[0-9]+\])?)=[ \t]*(-?[0-9.]+))");
+  for (auto it = pair.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    out.emplace(m.captured(1).toStdString(), m.captured(2).toDouble());
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// What the charts hold, read back from their series.
+
+const QChart& ChartOf(const ProgramFigures& figures, const std::string& name) {
+  for (const Figure& f : figures.figures) {
+    if (f.name == name) return *f.chart;
+  }
+  ADD_FAILURE() << "no figure " << name;
+  static QChart none;
+  return none;
+}
+
+const QXYSeries* Series(const QChart& chart, const QString& name) {
+  for (const QAbstractSeries* s : chart.series()) {
+    if (s->name() == name) return qobject_cast<const QXYSeries*>(s);
+  }
+  ADD_FAILURE() << "no series " << name.toStdString() << " in " << chart.title().toStdString();
+  return nullptr;
+}
+
+std::vector<double> Ys(const QChart& chart, const QString& name) {
+  std::vector<double> ys;
+  if (const QXYSeries* s = Series(chart, name)) {
+    for (const QPointF& p : s->points()) ys.push_back(p.y());
+  }
+  return ys;
+}
+
+std::vector<double> Bars(const QChart& chart, const QString& set_name) {
+  for (const QAbstractSeries* s : chart.series()) {
+    if (const auto* bars = qobject_cast<const QBarSeries*>(s)) {
+      for (const QBarSet* set : bars->barSets()) {
+        if (set->label() != set_name) continue;
+        std::vector<double> values;
+        for (int i = 0; i < set->count(); ++i) values.push_back(set->at(i));
+        return values;
+      }
+    }
+  }
+  ADD_FAILURE() << "no bar set " << set_name.toStdString();
+  return {};
+}
+
+// The demonstration, run once for the whole test program in UTF-8.
+class FiguresTest : public gui::testing::QtTest {
+ protected:
+  static void SetUpTestSuite() {
+    QtTest::SetUpTestSuite();
+    folder_ = new sysid::testing::TempDir;
+    const sysid::testing::ScopedEnv utf8("SYSID_ENCODING", "UTF-8");
+    const std::string command = std::string(SYSID_SOURCE_DIR) + "/scripts/run-demo " +
+                                SYSID_BINARY_DIR + " " + folder_->path().string() + " >" +
+                                (folder_->path() / "demo.log").string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static fs::path Folder() { return folder_->path(); }
+  static fs::path File(const std::string& program, const std::string& name) {
+    return Folder() / program / name;
+  }
+  static ProgramFigures Build(const std::string& program) {
+    ProgramFigures figures = BuildProgramFigures(program, Folder());
+    EXPECT_TRUE(figures.problems.empty()) << figures.problems.front();
+    return figures;
+  }
+
+ private:
+  static sysid::testing::TempDir* folder_;
+};
+sysid::testing::TempDir* FiguresTest::folder_ = nullptr;
+
+TEST_F(FiguresTest, RecursiveEstimatesAreTheResultFilesColumns) {
+  {
+    SCOPED_TRACE("Dumarel");
+    const auto rows = Rows(File("Dumarel", "递推结果.txt"), 0, 0);
+    const auto figures = Build("Dumarel");
+    const QChart& chart = ChartOf(figures, "dumarel-estimates");
+    EXPECT_EQ(Ys(chart, "a estimate"), ColumnOf(rows, 0));
+    EXPECT_EQ(Ys(chart, "b estimate"), ColumnOf(rows, 1));
+    EXPECT_EQ(Ys(chart, "a true"), (std::vector<double>{0.8, 0.8, 0.6, 0.6}));
+    EXPECT_EQ(Series(chart, "a true")->points()[1].x(), 300.0);
+  }
+  {
+    SCOPED_TRACE("Brevane");
+    const auto estimates = Rows(File("Brevane", "mdata.txt"), 0, 0);
+    const auto truth = Rows(File("Brevane", "tdata.txt"), 0, 0);
+    const auto figures = Build("Brevane");
+    const QChart& chart = ChartOf(figures, "brevane-window");
+    EXPECT_EQ(Ys(chart, "a estimate"), ColumnOf(estimates, 0));
+    EXPECT_EQ(Ys(chart, "b estimate"), ColumnOf(estimates, 1));
+    EXPECT_EQ(Ys(chart, "a true"), ColumnOf(truth, 0));
+    EXPECT_EQ(Ys(chart, "b true"), ColumnOf(truth, 1));
+    // The demonstration stops at the window whose newest sample is 776.
+    const QXYSeries* stop = Series(chart, "both within 1 %: sample 776");
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->points()[0].x(), 201.0 + double(estimates.size() - 1));
+  }
+  {
+    SCOPED_TRACE("Garvent");
+    const auto rows = Rows(File("Garvent", "Data3.txt"), 1, 0);
+    const auto figures = Build("Garvent");
+    const QChart& chart = ChartOf(figures, "garvent-estimates");
+    const char* names[] = {"a1", "a2", "b1", "b2", "c1", "c2"};
+    for (std::size_t p = 0; p < 6; ++p) {
+      EXPECT_EQ(Ys(chart, QString("%1 estimate").arg(names[p])), ColumnOf(rows, p)) << names[p];
+      EXPECT_EQ(Ys(chart, QString("%1 true").arg(names[p])),
+                std::vector<double>(2, garvent::kGarventTruth[p]));
+    }
+  }
+  {
+    SCOPED_TRACE("Elvaris");
+    const auto rows = Rows(File("Elvaris", "IV.txt"), 1, 1);
+    ASSERT_EQ(rows.size(), 600u);
+    const auto figures = Build("Elvaris");
+    const QChart& chart = ChartOf(figures, "elvaris-estimates");
+    const char* names[] = {"a1", "a2", "b1", "b2"};
+    for (std::size_t p = 0; p < 4; ++p) {
+      EXPECT_EQ(Ys(chart, QString("%1 estimate").arg(names[p])), ColumnOf(rows, p)) << names[p];
+    }
+    EXPECT_EQ(Ys(chart, "a1 true"), std::vector<double>(2, -1.5));
+  }
+}
+
+TEST_F(FiguresTest, OrderCriteriaAreTheResultFilesValues) {
+  {
+    SCOPED_TRACE("Corvath");
+    const auto v = Labelled(File("Corvath", "shuchu.txt"));
+    const auto figures = Build("Corvath");
+    EXPECT_EQ(Ys(ChartOf(figures, "corvath-loss"), "loss v(n)"),
+              (std::vector<double>{v.at("v1"), v.at("v2"), v.at("v3"), v.at("v4"), v.at("v5"),
+                                   v.at("v6")}));
+    EXPECT_EQ(Ys(ChartOf(figures, "corvath-f"), "F statistic t(n)"),
+              (std::vector<double>{v.at("t2"), v.at("t3"), v.at("t4"), v.at("t5"), v.at("t6")}));
+    EXPECT_EQ(Ys(ChartOf(figures, "corvath-f"), "threshold 3"), (std::vector<double>{3, 3}));
+  }
+  {
+    SCOPED_TRACE("Korvane");
+    const auto aic = Labelled(File("Korvane", "sita_aic.txt"));
+    const auto f = Labelled(File("Korvane", "sita_f.txt"));
+    const auto pure = Labelled(File("Korvane", "sita.txt"));
+    const auto table = Rows(File("Korvane", "aic.txt"), 0, 0);
+    const auto figures = Build("Korvane");
+    const QChart& aic_chart = ChartOf(figures, "korvane-aic");
+    std::vector<double> expected;
+    for (int n = 1; aic.count("AIC" + std::to_string(n)); ++n) {
+      expected.push_back(aic.at("AIC" + std::to_string(n)));
+    }
+    EXPECT_EQ(Ys(aic_chart, "AIC(n)"), expected);
+    const int na = int(aic.at("na"));
+    const QXYSeries* chosen = Series(aic_chart, QString("chosen order %1").arg(na));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->points()[0], QPointF(na, expected[std::size_t(na - 1)]));
+
+    expected.clear();
+    for (int i = 1; i <= 9; ++i) expected.push_back(f.at("t" + std::to_string(i)));
+    EXPECT_EQ(Ys(ChartOf(figures, "korvane-ftest"), "F statistic t(n)"), expected);
+
+    for (std::size_t r = 0; r < table.size(); ++r) {
+      EXPECT_EQ(Ys(ChartOf(figures, "korvane-pureaic"), QString("AIC, na = %1").arg(r + 1)),
+                table[r]);
+    }
+    const QChart& bars = ChartOf(figures, "korvane-estimates");
+    const std::vector<double> recursion = Bars(bars, "AIC order recursion");
+    const std::vector<double> search = Bars(bars, "pure AIC search");
+    ASSERT_EQ(recursion.size(), 10u);
+    for (int i = 1; i <= 5; ++i) {
+      EXPECT_EQ(recursion[std::size_t(i - 1)], aic.at("a[" + std::to_string(i) + "]"));
+      EXPECT_EQ(recursion[std::size_t(4 + i)], aic.at("b[" + std::to_string(i) + "]"));
+      EXPECT_EQ(search[std::size_t(i - 1)], pure.at("a" + std::to_string(i)));
+    }
+    EXPECT_EQ(Bars(bars, "true")[0], -1.185);
+  }
+}
+
+TEST_F(FiguresTest, MultiStepFiguresAreTheResultFilesValues) {
+  for (const auto& [program, impulse, result] :
+       {std::tuple{"Fenoval", "h1.txt", "fenoval.txt"}, {"Hollane", "h2.txt", "hollane.txt"}}) {
+    SCOPED_TRACE(program);
+    const auto figures = Build(program);
+    const std::string stem = program == std::string("Fenoval") ? "fenoval" : "hollane";
+    const QChart& chart = ChartOf(figures, stem + "-impulse");
+    EXPECT_EQ(Ys(chart, "g(j) estimate"), Numbers(File(program, impulse)));
+    const std::vector<double> truth = Ys(chart, "g(j) true");
+    ASSERT_EQ(truth.size(), 51u);
+    EXPECT_EQ(truth[2], 0.7);  // b1
+    EXPECT_EQ(Bars(ChartOf(figures, stem + "-estimates"), "estimate"),
+              Numbers(File(program, result)));
+    EXPECT_EQ(Bars(ChartOf(figures, stem + "-estimates"), "true").back(), 0.41);
+  }
+}
+
+TEST_F(FiguresTest, TessaryStatesAreTheMeasurementsAndFitThem) {
+  const auto measured = Rows(File("Tessary", "simu.txt"), 0, 0);
+  const auto figures = Build("Tessary");
+  const QChart& chart = ChartOf(figures, "tessary-states");
+  for (int s = 0; s < 7; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(Ys(chart, QString("x%1 measured").arg(s)), ColumnOf(measured, std::size_t(s)));
+    const std::vector<double> simulated = Ys(chart, QString("x%1 simulated").arg(s));
+    ASSERT_EQ(simulated.size(), measured.size());
+    // The printed criterion is about 5e-6: the estimates reproduce the states.
+    for (std::size_t i = 0; i < simulated.size(); ++i) {
+      EXPECT_NEAR(simulated[i], measured[i][std::size_t(s)], 2e-3);
+    }
+  }
+}
+
+TEST_F(FiguresTest, BodePlotsShowBothFormsAndTheNyquistFrequency) {
+  for (const char* program : {"Isvarde", "Jorvick"}) {
+    SCOPED_TRACE(program);
+    const auto figures = Build(program);
+    const std::string stem = program == std::string("Isvarde") ? "isvarde" : "jorvick";
+    const QChart& magnitude = ChartOf(figures, stem + "-bode-magnitude");
+    const QChart& phase = ChartOf(figures, stem + "-bode-phase");
+    const bool from_s = stem == "isvarde";
+    const QString s_name = QString("continuous H(s), s = jω (%1)").arg(from_s ? "given" : "converted");
+    const QString z_name = QString("discrete H(z), z = exp(jωT) (%1)").arg(from_s ? "converted" : "given");
+    // 1/(s + 1) and (z + 1)/(2z): 0 dB and 0 degrees at low frequency; the
+    // discrete form's zero at z = -1 pulls it down towards Nyquist (pi/2).
+    for (const QString& name : {s_name, z_name}) {
+      EXPECT_NEAR(Ys(magnitude, name).front(), 0.0, 1e-3) << name.toStdString();
+      EXPECT_NEAR(Ys(phase, name).front(), 0.0, 0.2) << name.toStdString();
+    }
+    EXPECT_LT(Ys(magnitude, z_name).back(), -30.0);
+    EXPECT_NEAR(Ys(phase, z_name).back(), -90.0, 1.0);
+    EXPECT_LE(Series(magnitude, z_name)->points().back().x(), M_PI / 2);
+    EXPECT_NE(Series(magnitude, "Nyquist π/T = 1.571 rad/s"), nullptr);
+  }
+}
+
+TEST_F(FiguresTest, LumiskEstimatesAreTheResultsFilesAndResidualsAreCorrelated) {
+  const auto figures = Build("Lumisk");
+  for (const bool model_one : {true, false}) {
+    SCOPED_TRACE(model_one);
+    const std::string model = model_one ? "模型一" : "模型二";
+    const auto carma = Labelled(File("Lumisk", "sita_" + model + "_CARMA.txt"));
+    const QChart& bars =
+        ChartOf(figures, model_one ? "lumisk-estimates-model1" : "lumisk-estimates-model2");
+    const std::vector<double> values = Bars(bars, "CARMA estimate");
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values[0], carma.at("a[1]"));
+  }
+  const auto zzz = Rows(File("Lumisk", "ZZZ.txt"), 0, 0);
+  const QChart& acf = ChartOf(figures, "lumisk-residual-acf");
+  for (const QString& name : {QString("CAR fit residuals"), QString("CARMA fit residuals")}) {
+    const std::vector<double> r = Ys(acf, name);
+    ASSERT_EQ(r.size(), 21u);
+    EXPECT_DOUBLE_EQ(r[0], 1.0);
+    // Lag 1 straight from the file: output minus fit, rows 10 on.
+    const std::size_t column = name.startsWith("CAR ") ? 1 : 2;
+    double num = 0.0, den = 0.0;
+    for (std::size_t k = 10; k < zzz.size(); ++k) {
+      const double e = zzz[k][0] - zzz[k][column];
+      den += e * e;
+      if (k + 1 < zzz.size()) num += e * (zzz[k + 1][0] - zzz[k + 1][column]);
+    }
+    EXPECT_NEAR(r[1], num / den, 1e-12) << name.toStdString();
+  }
+  EXPECT_DOUBLE_EQ(Ys(acf, "95 % band ±1.96/√N (N = 590)").front(), 1.96 / std::sqrt(590.0));
+}
+
+// Every figure saved: a PNG that shows a drawing and an SVG that parses.
+TEST_F(FiguresTest, EveryFigureIsDrawnAsPngAndSvg) {
+  const sysid::testing::TempDir out;
+  int drawn = 0;
+  for (const std::string& program : FigurePrograms()) {
+    SCOPED_TRACE(program);
+    const ProgramFigures figures = Build(program);
+    EXPECT_FALSE(figures.figures.empty());
+    for (const Figure& figure : figures.figures) {
+      SCOPED_TRACE(figure.name);
+      const auto paths = SaveFigure(figure, out.path());
+      ++drawn;
+      QImage image(QString::fromStdString(paths[0].string()));
+      ASSERT_FALSE(image.isNull());
+      EXPECT_EQ(image.size(), kFigureSize);
+      QSet<QRgb> colours;
+      int inked = 0;  // pixels of the plot area's middle that are not background
+      const QRgb background = image.pixel(image.width() / 2, 3);
+      for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+          const QRgb c = image.pixel(x, y);
+          colours.insert(c);
+          const bool middle = x > 120 && x < 700 && y > 60 && y < 480;
+          if (middle && qGray(c) < 200 && c != background) ++inked;
+        }
+      }
+      EXPECT_GT(colours.size(), 20);
+      EXPECT_GT(inked, 200);
+
+      QFile svg(QString::fromStdString(paths[1].string()));
+      ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+      QXmlStreamReader xml(&svg);
+      int paths_drawn = 0;
+      while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            (xml.name() == u"path" || xml.name() == u"polyline")) {
+          ++paths_drawn;
+        }
+      }
+      EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+      EXPECT_GE(paths_drawn, int(figure.chart->series().size()));
+    }
+  }
+  EXPECT_GE(drawn, 22);
+}
+
+// A bad or missing result file: one line naming the figure and the file, and
+// the program's other figures are still drawn.
+TEST_F(FiguresTest, BadResultFileLeavesOutOnlyItsFigure) {
+  const sysid::testing::TempDir copy;
+  for (const char* program : {"Dumarel", "Korvane", "Lumisk"}) {
+    fs::copy(Folder() / program, copy / program, fs::copy_options::recursive);
+  }
+  sysid::testing::WriteFile(copy / "Dumarel" / "递推结果.txt", "0.1 0.2\n0.3 oops\n");
+  fs::remove(copy / "Korvane" / "aic.txt");
+  sysid::testing::WriteFile(copy / "Lumisk" / "sita_模型二_CARMA.txt", "AIC最终辨识结果为：\n");
+  const struct {
+    const char* program;
+    const char* figure;
+    const char* file;
+    std::size_t still_drawn;
+  } cases[] = {
+      {"Dumarel", "dumarel-estimates", "递推结果.txt: line 2: \"oops\" is not a number", 0},
+      {"Korvane", "korvane-pureaic", "aic.txt: missing", 3},
+      {"Lumisk", "lumisk-estimates-model2", "sita_模型二_CARMA.txt", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    const ProgramFigures figures = BuildProgramFigures(c.program, copy.path());
+    ASSERT_EQ(figures.problems.size(), 1u);
+    EXPECT_EQ(figures.problems[0].rfind(std::string(c.figure) + " not drawn: ", 0), 0u)
+        << figures.problems[0];
+    EXPECT_NE(figures.problems[0].find(c.file), std::string::npos) << figures.problems[0];
+    EXPECT_EQ(figures.problems[0].find('\n'), std::string::npos);
+    EXPECT_EQ(figures.figures.size(), c.still_drawn);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The pieces.
+
+TEST(FigurePieces, LabelledValuesAreTakenOnlyAfterABlankOrALineStart) {
+  const struct {
+    const char* text;
+    LabelledValues expected;
+  } cases[] = {
+      {"a[1]= -1.183013   b[1]=  1.089561\n", {{"a[1]", -1.183013}, {"b[1]", 1.089561}}},
+      {"v3=70.576420\nt3=19.246980 \n", {{"v3", 70.57642}, {"t3", 19.24698}}},
+      {"na=5\nnb=5\n", {{"na", 5}, {"nb", 5}}},
+      {"N:0 0.000000", {}},          // a colon is not a label
+      {"=2g1[0]=2", {}},             // glued to what stands before it: not at a blank
+      {"AIC=abc\nb[]=1", {}},        // not a number; empty index
+      {"e[0]=1.000\ne[1]=1.000", {{"e[0]", 1.0}, {"e[1]", 1.0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseLabelledValues(c.text), c.expected);
+  }
+}
+
+TEST(FigurePieces, ImpulseResponseOfTheMultiStepPlant) {
+  // y + 0.9 y(k-1) + 0.15 y(k-2) + 0.02 y(k-3) = 0.7 u(k-1) - 1.5 u(k-2)
+  const std::vector<double> g = MultiStepImpulseResponse(
+      {fenoval::kPlantTruth.begin(), fenoval::kPlantTruth.end()}, 6);
+  ASSERT_EQ(g.size(), 6u);
+  EXPECT_EQ(g[0], 0.0);
+  EXPECT_EQ(g[1], 0.0);
+  EXPECT_EQ(g[2], 0.7);
+  EXPECT_DOUBLE_EQ(g[3], -1.5 - 0.9 * 0.7);
+  EXPECT_DOUBLE_EQ(g[4], -0.9 * g[3] - 0.15 * g[2]);
+  EXPECT_DOUBLE_EQ(g[5], -0.9 * g[4] - 0.15 * g[3] - 0.02 * g[2]);
+}
+
+TEST(FigurePieces, AutocorrelationAndPhaseUnwrapping) {
+  const std::vector<double> r = Autocorrelation({1, -1, 1, -1}, 2);
+  EXPECT_EQ(r, (std::vector<double>{1.0, -0.75, 0.5}));
+  EXPECT_EQ(Autocorrelation({0, 0, 0}, 1), (std::vector<double>{0.0, 0.0}));
+  EXPECT_EQ(UnwrapDegrees({170, -170, -10, 170}), (std::vector<double>{170, 190, 350, 170}));
+  const TransferFunction first_order{{1}, {1, 1}, false, 1.0};
+  EXPECT_NEAR(std::abs(FrequencyResponse(first_order, 1.0)), std::sqrt(0.5), 1e-15);
+  const TransferFunction discrete{{1, 1}, {2, 0}, true, 2.0};
+  EXPECT_NEAR(std::abs(FrequencyResponse(discrete, 0.0)), 1.0, 1e-15);
+}
+
+}  // namespace
+}  // namespace sysid::figures

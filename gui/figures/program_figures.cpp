@@ -1,0 +1,729 @@
+#include "program_figures.h"
+
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <sstream>
+
+#include "brevane.h"
+#include "corvath.h"
+#include "dumarel.h"
+#include "elvaris.h"
+#include "garvent.h"
+#include "isvarde.h"
+#include "korvane.h"
+#include "lumisk.h"
+#include "multi_step.h"
+#include "signal_file.h"
+#include "tessary.h"
+
+namespace sysid::figures {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The threshold of Korvane's F-test (FTestSearch selects the highest order
+// whose statistic exceeds it); Corvath prints the same statistic and leaves
+// the choice to its reader, so its figure draws Korvane's threshold.
+using korvane::kFTestThreshold;
+// Lags of the residual autocorrelation.
+constexpr int kAutocorrelationLags = 20;
+
+// Builds one figure; a bad input leaves it out with one line.
+void Draw(ProgramFigures& out, const std::string& name, const std::string& caption,
+          const std::function<std::unique_ptr<QChart>()>& build) {
+  try {
+    out.figures.push_back({name, caption, build()});
+  } catch (const std::exception& e) {
+    out.problems.push_back(name + " not drawn: " + e.what());
+  }
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QList<QPointF> Column(const std::vector<std::vector<double>>& rows, std::size_t column,
+                      const std::function<double(std::size_t row)>& x) {
+  QList<QPointF> points;
+  points.reserve(static_cast<qsizetype>(rows.size()));
+  for (std::size_t i = 0; i < rows.size(); ++i) points.append({x(i), rows[i][column]});
+  return points;
+}
+
+QList<QPointF> Flat(double from, double to, double value) { return {{from, value}, {to, value}}; }
+
+// A vertical line at `x` over the chart's y range, in the mark style.
+void AddVertical(QChart& chart, const QString& name, double x, const AxisRange& y) {
+  AddLine(chart, name, {{x, y.low}, {x, y.high}}, MarkColor(), LineRole::kMark);
+}
+
+// Leaves `series`'s entry out of the legend (the second line of a band).
+void HideFromLegend(QChart& chart, QAbstractSeries* series) {
+  for (QLegendMarker* marker : chart.legend()->markers(series)) marker->setVisible(false);
+}
+
+// ---------------------------------------------------------------------------
+
+void DumarelFigures(const fs::path& dir, ProgramFigures& out) {
+  using namespace sysid::dumarel;
+  Draw(out, "dumarel-estimates",
+       "a(k) and b(k) after each of the 900 steps (递推结果.txt) against the true values, "
+       "which switch at k = 300",
+       [&] {
+         const auto rows = ReadTable(dir, "递推结果.txt", 2, kDumarelSteps, kDumarelSteps);
+         auto chart = NewChart("Dumarel: recursive least squares, forgetting factor 0.99");
+         const double first = 2.0, last = kDumarelSteps + 1.0;
+         const char* names[] = {"a", "b"};
+         const double before[] = {kTrueParametersBeforeSwitch.a, kTrueParametersBeforeSwitch.b};
+         const double after[] = {kTrueParametersAfterSwitch.a, kTrueParametersAfterSwitch.b};
+         for (int p = 0; p < 2; ++p) {
+           // Step i (from 0) has the target y(i + 2).
+           AddLine(*chart, QString("%1 estimate").arg(names[p]),
+                   Column(rows, p, [](std::size_t i) { return i + 2.0; }), ParameterColor(p),
+                   LineRole::kEstimate);
+           AddLine(*chart, QString("%1 true").arg(names[p]),
+                   {{first, before[p]}, {double(kSwitchSample), before[p]},
+                    {double(kSwitchSample), after[p]}, {last, after[p]}},
+                   ParameterColor(p), LineRole::kTruth);
+         }
+         const AxisRange y = YRangeFrom(*chart, first + 20);
+         SetValueAxes(*chart, "sample k", "parameter value", &y);
+         return chart;
+       });
+}
+
+void BrevaneFigures(const fs::path& dir, ProgramFigures& out) {
+  using namespace sysid::brevane;
+  Draw(out, "brevane-window",
+       "the sliding-window estimates (mdata.txt) against the true trajectories (tdata.txt), "
+       "and the window step at which both lie within 1 percent",
+       [&] {
+         const auto truth = ReadTable(dir, "tdata.txt", 2, 1, 1'000'000);
+         const std::size_t full = 1 + kEndWindowStep - kFirstWindowStep;
+         const auto rows = ReadTable(dir, "mdata.txt", 2, 1, full);
+         auto chart = NewChart("Brevane: least squares over a sliding window of 200 samples");
+         // The batch estimate covers samples 2 .. 201; window step j adds
+         // sample 201 + j.
+         const auto newest = [](std::size_t j) { return kFirstWindowStep + 1.0 + double(j); };
+         const char* names[] = {"a", "b"};
+         for (int p = 0; p < 2; ++p) {
+           AddLine(*chart, QString("%1 estimate").arg(names[p]), Column(rows, p, newest),
+                   ParameterColor(p), LineRole::kEstimate);
+           AddLine(*chart, QString("%1 true").arg(names[p]),
+                   Column(truth, p, [](std::size_t k) { return double(k); }), ParameterColor(p),
+                   LineRole::kTruth);
+         }
+         const AxisRange y = YRangeFrom(*chart, 0.0);
+         const double last = newest(rows.size() - 1);
+         if (rows.size() < full) {
+           AddVertical(*chart,
+                       QString("both within %1 %: sample %2")
+                           .arg(kStopTolerance * 100)
+                           .arg(last),
+                       last, y);
+         } else {
+           AddVertical(*chart, QString("last step, never within 1 %"), last, y);
+         }
+         SetValueAxes(*chart, "sample k (newest sample in the window)", "parameter value", &y);
+         return chart;
+       });
+}
+
+// Coefficient trajectories of a recursion, one row per step, against the
+// truth; `x_of_row` gives the step of each row.
+std::unique_ptr<QChart> TrajectoryChart(const QString& title,
+                                        const std::vector<std::vector<double>>& rows,
+                                        const std::vector<const char*>& names,
+                                        const std::vector<double>& truth,
+                                        const std::function<double(std::size_t)>& x_of_row,
+                                        const QString& x_title) {
+  auto chart = NewChart(title);
+  const double first = x_of_row(0), last = x_of_row(rows.size() - 1);
+  for (std::size_t p = 0; p < names.size(); ++p) {
+    AddLine(*chart, QString("%1 estimate").arg(names[p]), Column(rows, p, x_of_row),
+            ParameterColor(int(p)), LineRole::kEstimate);
+    AddLine(*chart, QString("%1 true").arg(names[p]), Flat(first, last, truth[p]),
+            ParameterColor(int(p)), LineRole::kTruth);
+  }
+  const AxisRange y = YRangeFrom(*chart, first + 0.05 * (last - first));
+  SetValueAxes(*chart, x_title, "parameter value", &y);
+  return chart;
+}
+
+void GarventFigures(const fs::path& dir, ProgramFigures& out) {
+  using namespace sysid::garvent;
+  Draw(out, "garvent-estimates",
+       "a1, a2, b1, b2, c1, c2 after each step (Data3.txt) against their true values",
+       [&] {
+         const auto rows = ReadTable(dir, "Data3.txt", 6, 1, 1'000'000, 1);
+         GarventParameters last{};
+         std::copy(rows.back().begin(), rows.back().end(), last.begin());
+         const QString title =
+             GarventStopRuleMet(last)
+                 ? QString("Garvent: extended least squares, all within 0.01 at step %1")
+                       .arg(rows.size())
+                 : QString("Garvent: recursive extended least squares");
+         return TrajectoryChart(title, rows, {"a1", "a2", "b1", "b2", "c1", "c2"},
+                                {kGarventTruth.begin(), kGarventTruth.end()},
+                                [](std::size_t i) { return i + 1.0; },
+                                "step (line of Data3.txt)");
+       });
+}
+
+void ElvarisFigures(const fs::path& dir, ProgramFigures& out) {
+  using namespace sysid::elvaris;
+  Draw(out, "elvaris-estimates",
+       "a1, a2, b1, b2 after each of the 600 steps (IV.txt) against their true values", [&] {
+         const auto rows = ReadTable(dir, "IV.txt", 4, 1, 1'000'000, 1, 1);
+         return TrajectoryChart("Elvaris: recursive instrumental variables", rows,
+                                {"a1", "a2", "b1", "b2"},
+                                {kElvarisTruth.begin(), kElvarisTruth.end()},
+                                [](std::size_t n) { return double(n); }, "step n (N of IV.txt)");
+       });
+}
+
+void CorvathFigures(const fs::path& dir, ProgramFigures& out) {
+  using namespace sysid::corvath;
+  Draw(out, "corvath-loss", "the loss v(n) of the least-squares fit of each order (shuchu.txt)",
+       [&] {
+         const LabelledValues values = ReadLabelledValues(dir, "shuchu.txt");
+         QList<QPointF> loss;
+         for (int n = 1; n <= kCorvathHighestOrder; ++n) {
+           loss.append({double(n), ValueOf(values, "v" + std::to_string(n), "shuchu.txt")});
+         }
+         auto chart = NewChart("Corvath: loss of the least-squares fit against the order");
+         AddLine(*chart, "loss v(n)", loss, ParameterColor(0), LineRole::kEstimate, true);
+         SetValueAxes(*chart, "model order n", "loss v(n) = e^T e");
+         return chart;
+       });
+  Draw(out, "corvath-f", "the F statistic t(n) of each order against the order below (shuchu.txt)",
+       [&] {
+         const LabelledValues values = ReadLabelledValues(dir, "shuchu.txt");
+         QList<QPointF> t;
+         for (int n = 2; n <= kCorvathHighestOrder; ++n) {
+           t.append({double(n), ValueOf(values, "t" + std::to_string(n), "shuchu.txt")});
+         }
+         auto chart = NewChart("Corvath: F statistic of order n against order n - 1");
+         AddLine(*chart, "F statistic t(n)", t, ParameterColor(1), LineRole::kEstimate, true);
+         AddLine(*chart, QString("threshold %1").arg(kFTestThreshold),
+                 Flat(2.0, kCorvathHighestOrder, kFTestThreshold), MarkColor(), LineRole::kMark);
+         SetValueAxes(*chart, "model order n", "t(n)");
+         return chart;
+       });
+}
+
+void MultiStepFigures(const fenoval::MultiStepConfig& config, const std::string& program,
+                      const fs::path& dir, ProgramFigures& out) {
+  using namespace sysid::fenoval;
+  const std::string title_name = program == "Fenoval" ? "Fenoval" : "Hollane";
+  const std::string stem = program == "Fenoval" ? "fenoval" : "hollane";
+  Draw(out, stem + "-impulse",
+       std::string("the estimated impulse response g(0) .. g(50) (") + config.impulse_file +
+           ") against the true plant's",
+       [&] {
+         const std::vector<double> g = ReadNumbers(dir, config.impulse_file, kImpulseTerms);
+         const std::vector<double> truth = MultiStepImpulseResponse(
+             {kPlantTruth.begin(), kPlantTruth.end()}, kImpulseTerms);
+         QList<QPointF> estimate, true_points;
+         for (int j = 0; j < kImpulseTerms; ++j) {
+           estimate.append({double(j), g[j]});
+           true_points.append({double(j), truth[j]});
+         }
+         auto chart = NewChart(Q(title_name + ": stage 1, impulse response"));
+         AddLine(*chart, "g(j) estimate", estimate, ParameterColor(0), LineRole::kEstimate, true);
+         // One parameter sequence: the truth in the mark colour, so that it
+         // shows beside an estimate that lies on it.
+         AddLine(*chart, "g(j) true", true_points, MarkColor(), LineRole::kTruth);
+         SetValueAxes(*chart, "term j (g(j) weighs u(k + 1 - j))", "g(j)");
+         return chart;
+       });
+  Draw(out, stem + "-estimates",
+       std::string("stage 2 (plant) and stage 3 (noise filter) estimates (") + config.result_file +
+           ") against the true values",
+       [&] {
+         const int n = config.plant_parameters;
+         const std::vector<double> estimate =
+             ReadNumbers(dir, config.result_file, std::size_t(n) + kNoiseFilterTruth.size());
+         QStringList categories = {"a1", "a2", "a3", "b1", "b2", "b3"};
+         categories = categories.mid(0, n);
+         categories << "d1" << "d2";
+         std::vector<double> truth(kPlantTruth.begin(), kPlantTruth.begin() + n);
+         truth.insert(truth.end(), kNoiseFilterTruth.begin(), kNoiseFilterTruth.end());
+         return NewBarChart(Q(title_name + ": stages 2 and 3 against the truth"), categories,
+                            {{"true", truth, true}, {"estimate", estimate, false}},
+                            "parameter value");
+       });
+}
+
+void TessaryFigures(const fs::path& dir, ProgramFigures& out) {
+  using namespace sysid::tessary;
+  Draw(out, "tessary-states",
+       "the measured states (simu.txt) against the states simulated with tessary's printed "
+       "estimates",
+       [&] {
+         // Tessary writes no file: its estimates are what RunTessary prints
+         // for the same inputs.
+         std::ostringstream printed, errors;
+         if (RunTessary(dir, printed, errors) != 0) {
+           std::string message = errors.str();
+           while (!message.empty() && message.back() == '\n') message.pop_back();
+           throw FigureInputError(message);
+         }
+         std::istringstream lines(printed.str());
+         Parameters p{};
+         std::string line;
+         for (double& value : p) {
+           if (!std::getline(lines, line) || !ParseSignalNumber(line, NumberKind::kReal, &value)) {
+             throw FigureInputError(
+                 (dir / kRandomTableFile).string() + ", " + (dir / kMeasurementFile).string() +
+                 ": tessary found no trial better than its starting criterion");
+           }
+         }
+         const std::vector<double> measured =
+             ReadNumbers(dir, kMeasurementFile, std::size_t(kTrajectorySteps) * kStateCount);
+         std::array<double, kStateCount> x = kInitialState;
+         std::vector<double> simulated(std::size_t(kTrajectorySteps) * kStateCount);
+         IntegrateRungeKutta(p.data(), x.data(), kStepSize, simulated.data(), kTrajectorySteps);
+         auto chart = NewChart(QString("Tessary: states of the model with p = (%1, %2, %3, %4, %5)")
+                                   .arg(p[0]).arg(p[1]).arg(p[2]).arg(p[3]).arg(p[4]));
+         for (int s = 0; s < kStateCount; ++s) {
+           QList<QPointF> sim, meas;
+           for (int i = 0; i < kTrajectorySteps; ++i) {
+             const double t = (i + 1) * kStepSize;
+             sim.append({t, simulated[std::size_t(i) * kStateCount + s]});
+             meas.append({t, measured[std::size_t(i) * kStateCount + s]});
+           }
+           AddLine(*chart, QString("x%1 simulated").arg(s), sim, ParameterColor(s),
+                   LineRole::kEstimate);
+           AddLine(*chart, QString("x%1 measured").arg(s), meas, ParameterColor(s),
+                   LineRole::kTruth, true);
+         }
+         SetValueAxes(*chart, "time t (s)", "state x_i");
+         return chart;
+       });
+}
+
+// ---------------------------------------------------------------------------
+// Bode plots of the bilinear transform.
+
+struct Dialogue {
+  TransferFunction given;
+};
+
+Dialogue ParseDialogue(const std::string& text, const std::string& program) {
+  std::istringstream in(text);
+  std::vector<double> numbers;
+  std::string token;
+  while (in >> token) {
+    double v = 0.0;
+    if (!ParseSignalNumber(token, NumberKind::kReal, &v)) {
+      throw FigureInputError(program + "'s dialogue: \"" + token + "\" is not a number");
+    }
+    numbers.push_back(v);
+  }
+  if (numbers.size() < 3) throw FigureInputError(program + "'s dialogue: too few numbers");
+  const int order = int(numbers[0]);
+  if (order < 0 || order > isvarde::kMaxBilinearOrder ||
+      numbers.size() != 3 + 2 * std::size_t(order + 1)) {
+    throw FigureInputError(program + "'s dialogue: not N, T, p and 2 (N + 1) coefficients");
+  }
+  Dialogue d;
+  d.given.sample_time = numbers[1];
+  d.given.discrete = numbers[2] == 0.0;  // p = 0: from z to s
+  const auto first = numbers.begin() + 3;
+  d.given.numerator.assign(first, first + order + 1);
+  d.given.denominator.assign(first + order + 1, numbers.end());
+  return d;
+}
+
+// The converted form: the "e[i]=" values of a NUMERATOR and a DENOMINATOR,
+// N + 1 each, in the text that the program printed or wrote to `source`.
+TransferFunction ConvertedForm(const std::string& text, const TransferFunction& given,
+                               const std::string& source) {
+  std::vector<double> e;
+  for (const auto& [label, value] : ParseLabelledValues(text)) {
+    if (label.rfind("e[", 0) == 0) e.push_back(value);
+  }
+  const std::size_t terms = given.numerator.size();
+  if (e.size() != 2 * terms) {
+    throw FigureInputError(source + ": " + std::to_string(e.size()) + " coefficients e[i], " +
+                           std::to_string(2 * terms) + " expected for the order of the dialogue");
+  }
+  TransferFunction converted;
+  converted.discrete = !given.discrete;
+  converted.sample_time = given.sample_time;
+  converted.numerator.assign(e.begin(), e.begin() + std::ptrdiff_t(terms));
+  converted.denominator.assign(e.begin() + std::ptrdiff_t(terms), e.end());
+  return converted;
+}
+
+QString FormName(const TransferFunction& g) {
+  return g.discrete ? "discrete H(z), z = exp(jωT)" : "continuous H(s), s = jω";
+}
+
+void BodeFigures(const std::string& program, const std::string& stem, const Dialogue& dialogue,
+                 const TransferFunction& converted, ProgramFigures& out, bool magnitude) {
+  const double t = dialogue.given.sample_time;
+  const double nyquist = std::numbers::pi / t;
+  constexpr int kPoints = 400;
+  const double low = 1e-3 * nyquist, high = 10.0 * nyquist;
+  auto chart = NewChart(Q(program + (magnitude ? ": Bode magnitude, " : ": Bode phase, ") +
+                          "T = ") +
+                        QString::number(t) + Q(" s"));
+  for (const TransferFunction* g : {&dialogue.given, &converted}) {
+    QList<QPointF> points;
+    std::vector<double> omegas, values;
+    for (int i = 0; i < kPoints; ++i) {
+      const double omega = low * std::pow(high / low, double(i) / (kPoints - 1));
+      // The discrete form repeats beyond the Nyquist frequency.
+      if (g->discrete && omega >= 0.9995 * nyquist) break;
+      const std::complex<double> h = FrequencyResponse(*g, omega);
+      omegas.push_back(omega);
+      values.push_back(magnitude ? 20.0 * std::log10(std::max(std::abs(h), 1e-6))
+                                 : std::arg(h) * 180.0 / std::numbers::pi);
+    }
+    if (!magnitude) values = UnwrapDegrees(values);
+    for (std::size_t i = 0; i < omegas.size(); ++i) points.append({omegas[i], values[i]});
+    const bool given = g == &dialogue.given;
+    AddLine(*chart, FormName(*g) + (given ? " (given)" : " (converted)"), points,
+            ParameterColor(g->discrete ? 1 : 0), given ? LineRole::kTruth : LineRole::kEstimate);
+  }
+  AxisRange y = YRangeFrom(*chart, 0.0);
+  if (magnitude) y.low = std::max(y.low, -60.0);
+  AddVertical(*chart, QString("Nyquist π/T = %1 rad/s").arg(nyquist, 0, 'g', 4), nyquist, y);
+  SetValueAxes(*chart, "frequency ω (rad/s)", magnitude ? "magnitude (dB)" : "phase (degrees)",
+               &y, true);
+  out.figures.push_back(
+      {stem + (magnitude ? "-bode-magnitude" : "-bode-phase"),
+       std::string(magnitude ? "Bode magnitude" : "Bode phase") +
+           " of the continuous and the discrete form of the demonstration's transfer function",
+       std::move(chart)});
+}
+
+void BilinearFigures(const std::string& program, const std::string& stem, const fs::path& dir,
+                     ProgramFigures& out) {
+  const bool isvarde = program == "Isvarde";
+  const std::string needs = isvarde ? (dir / "result1.txt").string() : program + "'s output";
+  try {
+    const Dialogue dialogue =
+        ParseDialogue(isvarde ? kIsvardeDemoDialogue : kJorvickDemoDialogue, program);
+    std::string text;
+    if (isvarde) {
+      // Isvarde's result file holds the converted coefficients.
+      text = ReadResultText(dir, "result1.txt");
+    } else {
+      // Jorvick writes no file: the converted form is what it prints for
+      // the same answers.
+      std::istringstream answers(kJorvickDemoDialogue);
+      std::ostringstream printed, errors;
+      if (isvarde::RunBilinear(isvarde::kJorvick, dir, answers, printed, errors) != 0) {
+        throw FigureInputError("jorvick refused the dialogue: " + errors.str());
+      }
+      text = printed.str();
+    }
+    const TransferFunction converted = ConvertedForm(text, dialogue.given, needs);
+    BodeFigures(program, stem, dialogue, converted, out, true);
+    BodeFigures(program, stem, dialogue, converted, out, false);
+  } catch (const std::exception& e) {
+    out.problems.push_back(stem + "-bode-magnitude, " + stem + "-bode-phase not drawn: " +
+                           e.what());
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+// The values a1 .. an (labels "a1=" or "a[1]=") of a results file; 0 where
+// the file has none (a lower selected order).
+std::vector<double> Coefficients(const LabelledValues& values, char letter, int n, bool brackets) {
+  std::vector<double> out(std::size_t(n), 0.0);
+  for (int i = 1; i <= n; ++i) {
+    const std::string label = brackets ? std::string(1, letter) + "[" + std::to_string(i) + "]"
+                                       : std::string(1, letter) + std::to_string(i);
+    for (const auto& [name, value] : values) {
+      if (name == label) {
+        out[std::size_t(i - 1)] = value;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<double> Joined(std::vector<double> a, const std::vector<double>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+QStringList Names(char letter, int n) {
+  QStringList names;
+  for (int i = 1; i <= n; ++i) names << QString("%1%2").arg(letter).arg(i);
+  return names;
+}
+
+// A criterion over the order with the chosen order marked.
+std::unique_ptr<QChart> CriterionChart(const QString& title, const QString& name,
+                                       const QList<QPointF>& curve, int chosen) {
+  auto chart = NewChart(title);
+  AddLine(*chart, name, curve, ParameterColor(0), LineRole::kEstimate, true);
+  for (const QPointF& p : curve) {
+    if (int(p.x()) == chosen) AddMarks(*chart, QString("chosen order %1").arg(chosen), {p});
+  }
+  return chart;
+}
+
+void KorvaneFigures(const fs::path& dir, ProgramFigures& out) {
+  Draw(out, "korvane-aic", "AIC of each order of the order recursion (sita_aic.txt), the chosen order marked",
+       [&] {
+         const LabelledValues v = ReadLabelledValues(dir, "sita_aic.txt");
+         QList<QPointF> aic;
+         for (int n = 1; n <= korvane::kMaxOrder; ++n) {
+           for (const auto& [label, value] : v) {
+             if (label == "AIC" + std::to_string(n)) aic.append({double(n), value});
+           }
+         }
+         if (aic.isEmpty()) throw FigureInputError("sita_aic.txt: no value \"AIC1=\"");
+         auto chart = CriterionChart("Korvane: AIC order recursion", "AIC(n)", aic,
+                                     int(ValueOf(v, "na", "sita_aic.txt")));
+         SetValueAxes(*chart, "model order n", "AIC(n)");
+         return chart;
+       });
+  Draw(out, "korvane-ftest",
+       "the F statistic of each order against the one below (sita_f.txt), the threshold 3 and "
+       "the chosen order",
+       [&] {
+         const LabelledValues v = ReadLabelledValues(dir, "sita_f.txt");
+         QList<QPointF> t;
+         for (int i = 1; i < korvane::kMaxOrder; ++i) {
+           for (const auto& [label, value] : v) {
+             // t_i compares order i + 1 with order i.
+             if (label == "t" + std::to_string(i)) t.append({i + 1.0, value});
+           }
+         }
+         if (t.isEmpty()) throw FigureInputError("sita_f.txt: no value \"t1=\"");
+         auto chart = CriterionChart("Korvane: F-test order search", "F statistic t(n)", t,
+                                     int(ValueOf(v, "na", "sita_f.txt")));
+         AddLine(*chart, QString("threshold %1").arg(kFTestThreshold),
+                 Flat(2.0, korvane::kMaxOrder, kFTestThreshold), MarkColor(), LineRole::kMark);
+         SetValueAxes(*chart, "model order n", "t(n), order n against n - 1");
+         return chart;
+       });
+  Draw(out, "korvane-pureaic",
+       "AIC of every pair (na, nb) of the pure AIC search (aic.txt), the chosen pair (aic1.txt) "
+       "marked",
+       [&] {
+         const auto table = ReadTable(dir, "aic.txt", 0, 1, std::size_t(korvane::kMaxOrder));
+         const LabelledValues chosen = ReadLabelledValues(dir, "aic1.txt");
+         const int na = int(ValueOf(chosen, "na", "aic1.txt"));
+         const int nb = int(ValueOf(chosen, "nb", "aic1.txt"));
+         auto chart = NewChart("Korvane: pure AIC search over (na, nb)");
+         for (std::size_t r = 0; r < table.size(); ++r) {
+           QList<QPointF> row;
+           for (std::size_t c = 0; c < table[r].size(); ++c) row.append({c + 1.0, table[r][c]});
+           AddLine(*chart, QString("AIC, na = %1").arg(r + 1), row, ParameterColor(int(r)),
+                   LineRole::kEstimate, true);
+         }
+         if (na >= 1 && std::size_t(na) <= table.size() && nb >= 1 &&
+             std::size_t(nb) <= table[std::size_t(na - 1)].size()) {
+           AddMarks(*chart, QString("chosen na = %1, nb = %2").arg(na).arg(nb),
+                    {{double(nb), table[std::size_t(na - 1)][std::size_t(nb - 1)]}});
+         }
+         SetValueAxes(*chart, "input order nb", "AIC(na, nb)");
+         return chart;
+       });
+  Draw(out, "korvane-estimates",
+       "the estimates of each method (sita_aic.txt, sita_f.txt, sita.txt) against the plant's "
+       "coefficients",
+       [&] {
+         const LabelledValues aic = ReadLabelledValues(dir, "sita_aic.txt");
+         const LabelledValues f = ReadLabelledValues(dir, "sita_f.txt");
+         const LabelledValues pure = ReadLabelledValues(dir, "sita.txt");
+         int n = 5;
+         for (const LabelledValues* v : {&aic, &f, &pure}) {
+           for (const auto& [label, value] : *v) {
+             if (label == "na" || label == "nb") n = std::max(n, int(value));
+           }
+         }
+         n = std::min(n, korvane::kMaxOrder);
+         std::vector<double> a_true, b_true;
+         for (int i = 1; i <= n; ++i) {
+           a_true.push_back(korvane::PlantA(i));
+           b_true.push_back(korvane::PlantB(i));
+         }
+         const auto both = [n](const LabelledValues& v, bool brackets) {
+           return Joined(Coefficients(v, 'a', n, brackets), Coefficients(v, 'b', n, brackets));
+         };
+         return NewBarChart("Korvane: estimates of the three methods against the plant",
+                            Names('a', n) + Names('b', n),
+                            {{"true", Joined(a_true, b_true), true},
+                             {"AIC order recursion", both(aic, true), false},
+                             {"F-test", both(f, true), false},
+                             {"pure AIC search", both(pure, false), false}},
+                            "coefficient value");
+       });
+}
+
+void LumiskFigures(const fs::path& dir, ProgramFigures& out) {
+  using namespace sysid::lumisk;
+  Draw(out, "lumisk-residual-acf",
+       "the autocorrelation of the CAR and the CARMA fit's residuals (ZZZ.txt: output minus "
+       "fit) with the 95 % band",
+       [&] {
+         // ZZZ.txt belongs to the last run: the model whose CARMA results
+         // file is the newer.
+         std::error_code e1, e2;
+         const auto one = fs::last_write_time(ResultPath(dir, ResultsFileName(true, 3)), e1);
+         const auto two = fs::last_write_time(ResultPath(dir, ResultsFileName(false, 3)), e2);
+         if (e1 && e2) {
+           throw FigureInputError((dir / ResultsFileName(true, 3)).string() + ", " +
+                                  ResultsFileName(false, 3) + ": both missing");
+         }
+         const bool model_one = e2 || (!e1 && one > two);
+         const auto rows = ReadTable(dir, "ZZZ.txt", 3, std::size_t(kFirstRow) + 2, 1'000'000);
+         std::vector<double> car, carma;
+         for (std::size_t k = kFirstRow; k < rows.size(); ++k) {
+           car.push_back(rows[k][0] - rows[k][1]);
+           carma.push_back(rows[k][0] - rows[k][2]);
+         }
+         const int lags = std::min<int>(kAutocorrelationLags, int(car.size()) - 1);
+         auto chart = NewChart(QString("Lumisk: residual autocorrelation, model %1")
+                                   .arg(model_one ? "one" : "two"));
+         int colour = 0;
+         for (const auto* residual : {&car, &carma}) {
+           const std::vector<double> r = Autocorrelation(*residual, lags);
+           QList<QPointF> points;
+           for (int l = 0; l <= lags; ++l) points.append({double(l), r[std::size_t(l)]});
+           AddLine(*chart, residual == &car ? "CAR fit residuals" : "CARMA fit residuals", points,
+                   ParameterColor(colour++), LineRole::kEstimate, true);
+         }
+         const double band = 1.96 / std::sqrt(double(car.size()));
+         AddLine(*chart, QString("95 % band ±1.96/√N (N = %1)").arg(car.size()),
+                 Flat(0.0, lags, band), MarkColor(), LineRole::kMark);
+         AddLine(*chart, "", Flat(0.0, lags, -band), MarkColor(), LineRole::kMark);
+         HideFromLegend(*chart, chart->series().back());
+         SetValueAxes(*chart, "lag τ (samples)", "normalised autocorrelation r(τ)");
+         return chart;
+       });
+  for (const bool model_one : {true, false}) {
+    const std::string stem = model_one ? "lumisk-estimates-model1" : "lumisk-estimates-model2";
+    Draw(out, stem,
+         "the CAR and CARMA estimates (" + ResultsFileName(model_one, 2) + ", " +
+             ResultsFileName(model_one, 3) + ") against the plant of " +
+             (model_one ? "model one" : "model two"),
+         [&] {
+           const LumiskPlant& plant = PlantOf(model_one);
+           const LabelledValues car = ReadLabelledValues(dir, ResultsFileName(model_one, 2));
+           const LabelledValues carma = ReadLabelledValues(dir, ResultsFileName(model_one, 3));
+           const std::string car_file = ResultsFileName(model_one, 2);
+           const std::string carma_file = ResultsFileName(model_one, 3);
+           int n = std::max({plant.order, int(ValueOf(car, "na", car_file)),
+                             int(ValueOf(car, "nb", car_file)),
+                             int(ValueOf(carma, "na", carma_file)),
+                             int(ValueOf(carma, "nb", carma_file))});
+           int nc = std::max(2, int(ValueOf(carma, "nc", carma_file)));
+           n = std::min(n, kMaxOrder);
+           nc = std::min(nc, kMaxOrder);
+           std::vector<double> truth;
+           for (int t = 0; t < kSeries; ++t) {
+             for (int j = 1; j <= (t == 2 ? nc : n); ++j) {
+               truth.push_back(plant.reference[std::size_t(kSeries * (j - 1) + t)]);
+             }
+           }
+           const auto all = [&](const LabelledValues& v) {
+             return Joined(Joined(Coefficients(v, 'a', n, true), Coefficients(v, 'b', n, true)),
+                           Coefficients(v, 'c', nc, true));
+           };
+           return NewBarChart(QString("Lumisk: model %1, estimates against the plant")
+                                  .arg(model_one ? "one" : "two"),
+                              Names('a', n) + Names('b', n) + Names('c', nc),
+                              {{"true", truth, true},
+                               {"CAR estimate", all(car), false},
+                               {"CARMA estimate", all(carma), false}},
+                              "coefficient value");
+         });
+  }
+}
+
+}  // namespace
+
+const std::vector<std::string>& FigurePrograms() {
+  static const std::vector<std::string> programs = {
+      "Dumarel", "Brevane", "Garvent", "Elvaris", "Corvath", "Fenoval",
+      "Hollane", "Tessary", "Isvarde", "Jorvick", "Korvane", "Lumisk"};
+  return programs;
+}
+
+ProgramFigures BuildProgramFigures(const std::string& program, const fs::path& folder) {
+  ProgramFigures out;
+  out.program = program;
+  const fs::path dir = folder / program;
+  if (program == "Dumarel") DumarelFigures(dir, out);
+  if (program == "Brevane") BrevaneFigures(dir, out);
+  if (program == "Garvent") GarventFigures(dir, out);
+  if (program == "Elvaris") ElvarisFigures(dir, out);
+  if (program == "Corvath") CorvathFigures(dir, out);
+  if (program == "Fenoval") MultiStepFigures(fenoval::kFenoval, program, dir, out);
+  if (program == "Hollane") MultiStepFigures(fenoval::kHollane, program, dir, out);
+  if (program == "Tessary") TessaryFigures(dir, out);
+  if (program == "Isvarde") BilinearFigures(program, "isvarde", dir, out);
+  if (program == "Jorvick") BilinearFigures(program, "jorvick", dir, out);
+  if (program == "Korvane") KorvaneFigures(dir, out);
+  if (program == "Lumisk") LumiskFigures(dir, out);
+  return out;
+}
+
+std::complex<double> FrequencyResponse(const TransferFunction& g, double omega) {
+  const std::complex<double> x = g.discrete
+                                     ? std::exp(std::complex<double>(0.0, omega * g.sample_time))
+                                     : std::complex<double>(0.0, omega);
+  const auto horner = [&x](const std::vector<double>& c) {
+    std::complex<double> sum = 0.0;
+    for (double coefficient : c) sum = sum * x + coefficient;
+    return sum;
+  };
+  return horner(g.numerator) / horner(g.denominator);
+}
+
+std::vector<double> UnwrapDegrees(const std::vector<double>& phases) {
+  std::vector<double> out = phases;
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    while (out[i] - out[i - 1] > 180.0) out[i] -= 360.0;
+    while (out[i] - out[i - 1] < -180.0) out[i] += 360.0;
+  }
+  return out;
+}
+
+std::vector<double> Autocorrelation(const std::vector<double>& e, int max_lag) {
+  std::vector<double> r(std::size_t(std::max(max_lag, 0)) + 1, 0.0);
+  double energy = 0.0;
+  for (double v : e) energy += v * v;
+  if (energy == 0.0) return r;
+  for (std::size_t lag = 0; lag < r.size() && lag < e.size(); ++lag) {
+    double sum = 0.0;
+    for (std::size_t k = 0; k + lag < e.size(); ++k) sum += e[k] * e[k + lag];
+    r[lag] = sum / energy;
+  }
+  return r;
+}
+
+std::vector<double> MultiStepImpulseResponse(const std::vector<double>& parameters, int terms) {
+  // The plant's response y(d) to a unit impulse u(0) = 1, from y(0) = 0; the
+  // term g(j) is y(j - 1).
+  constexpr int kOutputLags = 3;
+  std::vector<double> y(std::size_t(std::max(terms, 1)), 0.0);
+  for (int d = 1; d < terms; ++d) {
+    double v = 0.0;
+    for (int i = 1; i <= kOutputLags && i <= d; ++i) v -= parameters[std::size_t(i - 1)] * y[std::size_t(d - i)];
+    const std::size_t b = std::size_t(kOutputLags + d - 1);
+    if (b < parameters.size()) v += parameters[b];
+    y[std::size_t(d)] = v;
+  }
+  std::vector<double> g(std::size_t(std::max(terms, 0)), 0.0);
+  for (int j = 1; j < terms; ++j) g[std::size_t(j)] = y[std::size_t(j - 1)];
+  return g;
+}
+
+}  // namespace sysid::figures
