@@ -18,6 +18,7 @@
 #include "garvent.h"
 #include "isvarde.h"
 #include "multi_step.h"
+#include "run_record.h"
 #include "signal_file.h"
 #include "testsignal.h"
 #if SYSID_REPORT_DIALOGS
@@ -252,20 +253,16 @@ struct TransferFunction {
   std::vector<Token> numerator, denominator;
 };
 
-TransferFunction TypedFunction(const Context& c, const Run& run) {
-  if (run.input_file.empty()) throw ReportError("the run record names no typed input");
-  std::ifstream in(c.dir / run.input_file, std::ios::binary);
-  if (!in) throw ReportError("the typed input " + run.input_file + " is missing");
-  std::ostringstream text;
-  text << in.rdbuf();
-  const auto numbers = NumbersOf(text.str());
-  if (numbers.size() < 3) throw ReportError(run.input_file + " holds fewer than 3 numbers");
+TransferFunction TypedFunction(const Context& c) {
+  const std::string file = c.RunAt(0).input_file;
+  const auto numbers = NumbersOf(TypedAnswers(c.dir));
+  if (numbers.size() < 3) throw ReportError(file + " holds fewer than 3 numbers");
   TransferFunction f;
   f.order = static_cast<int>(std::clamp(numbers[0].value, 0.0, 15.0));
   f.sample_time = numbers[1].value;
   f.direction = numbers[2].value == 1 ? 1 : 0;
   const std::size_t n = f.order + 1;
-  if (numbers.size() != 3 + 2 * n) throw ReportError(run.input_file + " does not hold 2N + 2 coefficients");
+  if (numbers.size() != 3 + 2 * n) throw ReportError(file + " does not hold 2N + 2 coefficients");
   f.numerator.assign(numbers.begin() + 3, numbers.begin() + 3 + n);
   f.denominator.assign(numbers.begin() + 3 + n, numbers.end());
   return f;
@@ -329,7 +326,7 @@ std::vector<double> Normalised(const TransferFunction& f) {
 // result converted back, both normalised.
 void ReadBilinear(const Context& c, ProgramReport& p, const std::string& result_file) {
   const Run& run = c.RunAt(0);
-  TransferFunction typed = TypedFunction(c, run);
+  TransferFunction typed = TypedFunction(c);
   TransferFunction converted = typed;
   converted.direction = typed.direction;
   ReadConverted(result_file.empty() ? run.console : c.Read(result_file),
@@ -516,37 +513,6 @@ const std::vector<ProgramInfo>& Programs() {
   return kPrograms;
 }
 
-// The tab-separated fields of a record line.
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  while (true) {
-    const auto tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return fields;
-}
-
-// The lines of a record after its header, each split into fields.
-std::optional<std::vector<std::vector<std::string>>> ReadRecord(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::vector<std::string>> lines;
-  std::string line;
-  std::getline(in, line);  // the header
-  while (std::getline(in, line)) {
-    if (!line.empty()) lines.push_back(Fields(line));
-  }
-  return lines;
-}
-
-double NumberField(const std::string& field) {
-  double value = 0.0;
-  return ParseSignalNumber(field, NumberKind::kReal, &value) ? value : 0.0;
-}
-
 std::string ReadWhole(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
@@ -554,23 +520,24 @@ std::string ReadWhole(const std::filesystem::path& file) {
   return text.str();
 }
 
-// The runs of the record `dir`/demo-run.tsv, their console output decoded.
+// The runs of the record `dir`/demo-run.tsv, their console output and typed
+// answers decoded.
 std::vector<Run> ReadRuns(const std::filesystem::path& dir, Encoding encoding, std::string& failure) {
   std::vector<Run> runs;
-  const auto record = ReadRecord(dir / "demo-run.tsv");
+  const auto record = ReadRunRecord(dir);
   if (!record) {
-    failure = "the program did not run: its run record demo-run.tsv is missing";
+    failure = std::string("the program did not run: its run record ") + kRunRecordName + " is missing";
     return runs;
   }
-  for (const auto& fields : *record) {
-    if (fields.size() < 5) continue;
+  for (const RecordedRun& recorded : *record) {
     Run run;
-    run.command = DecodeText(fields[0], encoding);
-    run.status = static_cast<int>(NumberField(fields[1]));
-    run.seconds = NumberField(fields[2]);
-    run.console_file = fields[3];
-    run.input_file = fields[4];
+    run.command = DecodeText(recorded.command, encoding);
+    run.status = recorded.status;
+    run.seconds = recorded.seconds;
+    run.console_file = recorded.console_file;
+    run.input_file = recorded.input_file;
     run.console = DecodeText(ReadWhole(dir / run.console_file), encoding);
+    if (!run.input_file.empty()) run.answers = DecodeText(ReadWhole(dir / run.input_file), encoding);
     if (run.status != 0 && failure.empty()) {
       failure = "\"" + run.command + "\" exited with status " + std::to_string(run.status);
     }
@@ -634,7 +601,8 @@ std::string ProgramReport::Anchor() const {
 }
 
 bool DemoReport::ok() const {
-  return std::all_of(programs.begin(), programs.end(), [](const ProgramReport& p) { return p.ok(); });
+  return std::all_of(programs.begin(), programs.end(), [](const ProgramReport& p) { return p.ok(); }) &&
+         (!lab || std::all_of(lab->begin(), lab->end(), [](const LabExperiment& e) { return e.ok(); }));
 }
 
 const std::vector<std::string>& ProgramNames() {
@@ -742,7 +710,7 @@ DemoReport CollectDemo(const std::filesystem::path& folder) {
   DemoReport report;
   report.folder = folder;
   std::map<std::string, std::vector<std::string>> parts;
-  if (const auto record = ReadRecord(folder / "demo-parts.tsv")) {
+  if (const auto record = ReadRecordLines(folder / "demo-parts.tsv")) {
     for (const auto& fields : *record) {
       if (fields.size() >= 4) {
         parts[fields[0]] = fields;
@@ -770,6 +738,7 @@ DemoReport CollectDemo(const std::filesystem::path& folder) {
     }
     report.programs.push_back(std::move(program));
   }
+  report.lab = CollectLab(folder);
   return report;
 }
 

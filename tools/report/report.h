@@ -14,7 +14,8 @@
 //                                 encoding, why it was skipped
 //   FOLDER/<Name>/demo-run.tsv    one line per run of the program:
 //                                 command, exit status, seconds, console
-//                                 file, typed-input file (or empty)
+//                                 file, typed-input file (or empty); see
+//                                 run_record.h
 //
 // (tab-separated, each with a header line). The console files hold what the
 // program printed, in the encoding of the run; so do the result files and
@@ -60,8 +61,9 @@ struct Run {
   int status = 0;
   double seconds = 0.0;
   std::string console_file;  // relative to the program's folder
-  std::string input_file;    // the typed answers, or empty
+  std::string input_file;    // the file of the typed answers, or empty
   std::string console;       // what it printed, decoded to UTF-8
+  std::string answers;       // what was typed (the input file), decoded to UTF-8
 };
 
 // A file in a program's folder: its name on disk (in the run's encoding) and
@@ -93,10 +95,46 @@ struct ProgramReport {
   [[nodiscard]] std::string Anchor() const;                   // "dumarel"
 };
 
+// One experiment of the laboratory tool sysid-lab, from what it wrote into
+// FOLDER/lab/: EXPERIMENT_runs.csv (one line per run), EXPERIMENT_summary.csv
+// (the statistics over the runs), EXPERIMENT_settings.txt (the command line
+// that repeats it, then the seeds), and its figures
+// FOLDER/lab/figures/EXPERIMENT*.png.
+struct LabExperiment {
+  std::string name;        // "tracking": also the files' prefix
+  std::string question;    // what the experiment asks, a sentence
+  std::vector<std::string> header;             // the summary's column names
+  std::vector<std::vector<std::string>> rows;  // its cells, as the file writes them
+  std::vector<std::string> settings;           // the lines of the settings file
+  std::vector<std::string> files;    // its CSV and settings files there are, relative to FOLDER
+  std::vector<std::string> figures;  // relative to FOLDER
+  std::string failure;               // why it is incomplete; empty when ok
+  bool ran = false;                  // false: none of its files is there
+
+  [[nodiscard]] bool ok() const { return failure.empty(); }
+  [[nodiscard]] std::string Anchor() const;  // "lab-tracking"
+};
+
+// The experiments of sysid-lab, in the order scripts/run-lab runs them.
+[[nodiscard]] const std::vector<std::string>& LabExperimentNames();
+
+// What `folder`/lab/ holds of every experiment; none when there is no lab/.
+// An experiment that wrote some of its files but not all, or a summary that
+// is not a CSV table, sets `failure`; one that wrote none did not run.
+[[nodiscard]] std::optional<std::vector<LabExperiment>> CollectLab(
+    const std::filesystem::path& folder);
+
+// The rows of a CSV text (RFC 4180: fields separated by commas, a field in
+// double quotes may hold commas, line ends and "" for a quote). A CR before
+// a line end is dropped, as is a last empty line. A quote left open is an
+// error, named with the line where the field began.
+[[nodiscard]] std::vector<std::vector<std::string>> ParseCsv(const std::string& text);
+
 struct DemoReport {
   std::filesystem::path folder;
   Encoding encoding = Encoding::kGbk;
   std::vector<ProgramReport> programs;
+  std::optional<std::vector<LabExperiment>> lab;  // when FOLDER/lab/ exists
 
   [[nodiscard]] bool ok() const;
 };

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QXmlStreamWriter>
 
+#include "signal_file.h"
 #include "text.h"
 
 namespace sysid::report {
@@ -21,6 +22,7 @@ td.number { text-align: right; font-family: monospace; white-space: nowrap; }
 caption { text-align: left; font-style: italic; padding: 0.3em 0; }
 pre { background: #f5f5f5; border: 1px solid #ddd; padding: 0.6em; overflow-x: auto; font-size: 0.9em; }
 pre.command { background: #eef3fa; }
+pre.command .comment { color: #555; }
 pre.console { max-height: 28em; overflow: auto; }
 .status-ok { color: #1a6b1a; font-weight: bold; }
 .status-failed { color: #b01c1c; font-weight: bold; }
@@ -29,6 +31,7 @@ p.failure { border-left: 4px solid #b01c1c; padding-left: 0.6em; }
 figure { display: inline-block; margin: 0.5em 1em 0.5em 0; }
 figure img { max-width: 100%; border: 1px solid #ddd; }
 figcaption { font-size: 0.85em; color: #555; }
+section.lab { margin-left: 1em; }
 @media print {
   body { max-width: none; margin: 0; font-size: 10pt; }
   a { color: inherit; text-decoration: none; }
@@ -159,7 +162,17 @@ void WriteSection(Page& page, const ProgramReport& p) {
   page.Element("h3", "What ran");
   if (p.runs.empty()) page.Element("p", "No run was recorded.");
   for (const Run& run : p.runs) {
-    page.Element("pre", "$ " + run.command, {{"class", "command"}});
+    // The command, and what was typed into it: the two together repeat the run.
+    page.Start("pre", {{"class", "command"}});
+    page.Text("$ " + run.command);
+    if (!run.input_file.empty()) {
+      page.Text("\n");
+      page.Element("span", "# " + run.input_file + " holds the answers typed, one per prompt:",
+                   {{"class", "comment"}});
+      page.Text("\n");
+      page.Element("span", run.answers, {{"class", "answers"}, {"data-file", run.input_file}});
+    }
+    page.End();
     page.Start("p");
     page.Text(StrFormat("Exit status %d, %s. What it printed (", run.status, Seconds(run.seconds).c_str()));
     page.Link(RelativeLink(p.name + "/" + run.console_file), run.console_file);
@@ -202,6 +215,122 @@ void WriteSection(Page& page, const ProgramReport& p) {
   page.End();
 }
 
+// How the programs went, in a sentence.
+std::string ProgramsSentence(const DemoReport& report) {
+  int failed = 0, skipped = 0;
+  for (const ProgramReport& p : report.programs) {
+    failed += !p.ok();
+    skipped += p.ok() && !p.skipped.empty();
+  }
+  if (failed > 0) return "Some programs failed: see their rows.";
+  if (skipped > 0) return StrFormat("%d programs ran; %d are not in this build.", int(report.programs.size()) - skipped, skipped);
+  return "All twelve programs ran.";
+}
+
+std::string LabStatus(const LabExperiment& e) { return !e.ok() ? "failed" : e.ran ? "ok" : "not run"; }
+
+// A cell of a summary CSV: a number to six significant digits when that is
+// shorter than the file's 17, else the text as the file writes it.
+std::string LabCell(const std::string& text, bool* number) {
+  double value = 0.0;
+  *number = ParseSignalNumber(text, NumberKind::kReal, &value);
+  if (!*number) return text;
+  const std::string shown = ShowNumber(value);
+  return shown.size() < text.size() ? shown : text;
+}
+
+void WriteLabExperiment(Page& page, const LabExperiment& e) {
+  page.Start("section", {{"id", e.Anchor()}, {"data-status", LabStatus(e)}, {"class", "lab"}});
+  page.Start("h3");
+  page.Text("sysid-lab " + e.name + " ");
+  page.Element("span", LabStatus(e), {{"class", !e.ok() ? "status-failed" : e.ran ? "status-ok" : "status-skipped"}});
+  page.End();
+  if (!e.ok()) page.Element("p", "Failed: " + e.failure + ".", {{"class", "failure"}});
+  page.Element("p", e.question);
+  if (!e.ran) {
+    page.Element("p", "This demonstration did not run it: lab/ holds none of its files (" + e.name +
+                          "_runs.csv, " + e.name + "_summary.csv, " + e.name + "_settings.txt).");
+    page.End();
+    return;
+  }
+  if (!e.settings.empty()) {
+    page.Element("h4", "The command that repeats it");
+    // The settings file: the command line first, then what it implies (the seeds).
+    std::string command;
+    for (const std::string& line : e.settings) {
+      command += std::string(command.empty() ? "" : "\n") + (line.rfind("sysid-lab ", 0) == 0 ? "$ " : "# ") + line;
+    }
+    page.Element("pre", command, {{"class", "command"}});
+    page.Element("p", "It writes its files into the current folder; --out FOLDER writes them elsewhere.");
+  }
+  if (!e.rows.empty()) {
+    page.Start("table", {{"class", "lab-summary"}, {"data-experiment", e.name}});
+    page.Element("caption", "The statistics over the runs (" + e.name + "_summary.csv), the numbers rounded "
+                            "to six significant digits; the file holds all 17.");
+    page.Start("tr");
+    for (const std::string& heading : e.header) page.Element("th", heading);
+    page.End();
+    for (const auto& row : e.rows) {
+      page.Start("tr");
+      for (const std::string& cell : row) {
+        bool number = false;
+        const std::string shown = LabCell(cell, &number);
+        if (number) {
+          page.Element("td", shown, {{"class", "number"}, {"data-value", cell}});
+        } else {
+          page.Element("td", shown, {{"data-value", cell}});
+        }
+      }
+      page.End();
+    }
+    page.End();
+  }
+  if (!e.figures.empty()) {
+    page.Element("h4", "Figures");
+    for (const std::string& figure : e.figures) {
+      page.Start("figure");
+      page.Void("img", {{"src", RelativeLink(figure)}, {"alt", "sysid-lab " + e.name + ": " + figure}});
+      page.Element("figcaption", figure);
+      page.End();
+    }
+  }
+  page.Element("h4", "Files");
+  page.Start("ul", {{"class", "files"}});
+  for (const std::string& file : e.files) {
+    page.Start("li");
+    page.Link(RelativeLink(file), file);
+    page.End();
+  }
+  page.End();
+  page.End();
+}
+
+void WriteLab(Page& page, const std::vector<LabExperiment>& lab) {
+  page.Start("section", {{"id", "laboratory"}});
+  page.Element("h2", "Laboratory");
+  page.Element("p", "The laboratory tool sysid-lab runs the suite's estimators on many seeded noise "
+                    "records and writes, per experiment, one line per run (EXPERIMENT_runs.csv), the "
+                    "statistics over the runs (EXPERIMENT_summary.csv) and the command line that "
+                    "repeats it exactly (EXPERIMENT_settings.txt) into lab/.");
+  page.Start("table", {{"id", "lab-experiments"}});
+  page.Start("tr");
+  for (const char* heading : {"experiment", "summary rows", "figures", "status"}) page.Element("th", heading);
+  page.End();
+  for (const LabExperiment& e : lab) {
+    page.Start("tr", {{"id", "row-" + e.Anchor()}, {"data-status", LabStatus(e)}});
+    page.Start("td");
+    page.Link("#" + e.Anchor(), e.name);
+    page.End();
+    page.Element("td", std::to_string(e.rows.size()), {{"class", "number"}});
+    page.Element("td", std::to_string(e.figures.size()), {{"class", "number"}});
+    page.Element("td", LabStatus(e) + (e.ok() ? "" : ": " + e.failure));
+    page.End();
+  }
+  page.End();
+  for (const LabExperiment& e : lab) WriteLabExperiment(page, e);
+  page.End();
+}
+
 }  // namespace
 
 std::string RelativeLink(const std::string& relative) {
@@ -230,14 +359,22 @@ std::string ReportPage(const DemoReport& report) {
                         "; the links below are relative to it. The programs wrote their text in " +
                         (report.encoding == Encoding::kUtf8 ? "UTF-8" : "GBK") +
                         "; this page shows it in UTF-8. " +
-                        (report.ok() ? "All twelve programs ran." : "Some programs failed: see their rows."));
+                        ProgramsSentence(report));
   page.Start("p");
   page.Text("The whole console output of the demonstration: ");
   page.Link("demo.log", "demo.log");
   page.Text(".");
   page.End();
   WriteSummary(page, report);
+  if (report.lab) {
+    page.Start("p");
+    page.Text("Below the programs: the ");
+    page.Link("#laboratory", "laboratory");
+    page.Text(", the experiments of sysid-lab over many noise records.");
+    page.End();
+  }
   for (const ProgramReport& p : report.programs) WriteSection(page, p);
+  if (report.lab) WriteLab(page, *report.lab);
   page.End();
   page.End();
   w.writeEndDocument();
