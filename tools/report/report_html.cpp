@@ -229,6 +229,10 @@ std::string ProgramsSentence(const DemoReport& report) {
 
 std::string LabStatus(const LabExperiment& e) { return !e.ok() ? "failed" : e.ran ? "ok" : "not run"; }
 
+std::string LabStatusClass(const LabExperiment& e) {
+  return !e.ok() ? "status-failed" : e.ran ? "status-ok" : "status-skipped";
+}
+
 // A cell of a summary CSV: a number to six significant digits when that is
 // shorter than the file's 17, else the text as the file writes it.
 std::string LabCell(const std::string& text, bool* number) {
@@ -243,7 +247,7 @@ void WriteLabExperiment(Page& page, const LabExperiment& e) {
   page.Start("section", {{"id", e.Anchor()}, {"data-status", LabStatus(e)}, {"class", "lab"}});
   page.Start("h3");
   page.Text("sysid-lab " + e.name + " ");
-  page.Element("span", LabStatus(e), {{"class", !e.ok() ? "status-failed" : e.ran ? "status-ok" : "status-skipped"}});
+  page.Element("span", LabStatus(e), {{"class", LabStatusClass(e)}});
   page.End();
   if (!e.ok()) page.Element("p", "Failed: " + e.failure + ".", {{"class", "failure"}});
   page.Element("p", e.question);
@@ -323,7 +327,7 @@ void WriteLab(Page& page, const std::vector<LabExperiment>& lab) {
     page.End();
     page.Element("td", std::to_string(e.rows.size()), {{"class", "number"}});
     page.Element("td", std::to_string(e.figures.size()), {{"class", "number"}});
-    page.Element("td", LabStatus(e) + (e.ok() ? "" : ": " + e.failure));
+    page.Element("td", LabStatus(e) + (e.ok() ? "" : ": " + e.failure), {{"class", LabStatusClass(e)}});
     page.End();
   }
   page.End();
