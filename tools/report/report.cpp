@@ -351,7 +351,12 @@ void ReadBilinear(const Context& c, ProgramReport& p, const std::string& result_
   for (const auto& list : {converted.numerator, converted.denominator}) {
     for (const Token& t : list) printed += (printed.empty() ? "" : " ") + t.text;
   }
-  table.note = "Printed coefficients (numerator, then denominator): " + printed + ".";
+  std::string numerator, denominator;
+  for (const Token& t : typed.numerator) numerator += " " + t.text;
+  for (const Token& t : typed.denominator) denominator += " " + t.text;
+  table.note = "Typed (" + run.input_file + "): order " + std::to_string(typed.order) + ", T = " +
+               ShowNumber(typed.sample_time) + ", numerator" + numerator + ", denominator" +
+               denominator + ". Printed coefficients (numerator, then denominator): " + printed + ".";
   p.tables.push_back(std::move(table));
 }
 
@@ -471,13 +476,13 @@ const std::vector<ProgramInfo>& Programs() {
        "trajectory lies closest to the measured one becomes the next centre. The region of the "
        "trials shrinks after every iteration, 50 iterations of 101 trials.",
        {}, ReadTessary},
-      {"Isvarde", "bilinear transform s to z", "the z-domain form of 1/(s + 1), T = 2",
+      {"Isvarde", "bilinear transform s to z", "the z-domain form of the H(s) typed in",
        "The substitution s = (2/T)(z - 1)/(z + 1) turns a continuous transfer function into a "
        "discrete one of the same order. The check converts the printed result back and "
        "compares it with what was typed.",
        {"result1.txt"},
        [](const Context& c, ProgramReport& p) { ReadBilinear(c, p, "result1.txt"); }, true},
-      {"Jorvick", "bilinear transform z to s", "the s-domain form of (z + 1)/(2z), T = 2",
+      {"Jorvick", "bilinear transform z to s", "the s-domain form of the H(z) typed in",
        "The same substitution the other way, from z back to s, printed only. The check converts "
        "the printed result back to z and compares it with what was typed.",
        {}, [](const Context& c, ProgramReport& p) { ReadBilinear(c, p, ""); }, true},
