@@ -35,18 +35,21 @@ function(suite_benchmark_sources)
   target_link_libraries(suite_benchmark PRIVATE ${ARG_LIBS} suite_testing)
 endfunction()
 
-# suite_program(NAME <Name> EXECUTABLE <exe> SOURCES <files...>
-#               [LIBS <targets...>] [TESTS <files...>] [BENCHMARKS <files...>])
+# suite_program(NAME <Name> EXECUTABLE <exe> SUMMARY <text> SOURCES <files...>
+#               [DESKTOP <file.desktop>] [LIBS <targets...>] [TESTS <files...>]
+#               [BENCHMARKS <files...>])
 # A console program: its method is the library <exe>_core (the sources), main.cpp
-# only calls it; tests and benchmarks link the same library.
+# only calls it; tests and benchmarks link the same library. It is installed
+# (suite_install_program) with SUMMARY as its manual page's one line.
 function(suite_program)
-  cmake_parse_arguments(ARG "" "NAME;EXECUTABLE" "SOURCES;LIBS;TESTS;BENCHMARKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;EXECUTABLE;SUMMARY;DESKTOP" "SOURCES;LIBS;TESTS;BENCHMARKS" ${ARGN})
   set(core ${ARG_EXECUTABLE}_core)
   add_library(${core} STATIC ${ARG_SOURCES})
   target_include_directories(${core} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${core} PUBLIC kit ${ARG_LIBS})
   add_executable(${ARG_EXECUTABLE} main.cpp)
   target_link_libraries(${ARG_EXECUTABLE} PRIVATE ${core})
+  suite_install_program(${ARG_EXECUTABLE} SUMMARY ${ARG_SUMMARY} DESKTOP ${ARG_DESKTOP})
   if(ARG_TESTS)
     suite_test(NAME ${ARG_EXECUTABLE}_test SOURCES ${ARG_TESTS} LIBS ${core})
   endif()

@@ -18,13 +18,7 @@ constexpr int kSmallest = 4;
 
 }  // namespace
 
-QPixmap ApplicationIconPixmap(int size) {
-  QPixmap pixmap(size, size);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.scale(size / 64.0, size / 64.0);
-
+void PaintApplicationIcon(QPainter& painter) {
   // The tile.
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(31, 78, 121));
@@ -56,6 +50,15 @@ QPixmap ApplicationIconPixmap(int size) {
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(QColor(255, 255, 255), 2.0));
   painter.drawEllipse(kCurve[kSmallest], 7, 7);
+}
+
+QPixmap ApplicationIconPixmap(int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(size / 64.0, size / 64.0);
+  PaintApplicationIcon(painter);
   return pixmap;
 }
 

@@ -11,7 +11,14 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QPainter;
+
 namespace sysid::gui {
+
+// Draws the icon with `painter` on a grid of 64 x 64 units from (0, 0): the
+// one drawing behind the window icon and the installed icon files (an SVG
+// of this drawing, and the PNGs rendered from it).
+void PaintApplicationIcon(QPainter& painter);
 
 // The icon drawn at `size` x `size` pixels.
 [[nodiscard]] QPixmap ApplicationIconPixmap(int size);

@@ -19,8 +19,26 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: sysid-report FOLDER              writes FOLDER/report.html\n"
-    "       sysid-report --line FOLDER NAME  one program's console line\n";
+    "Usage: sysid-report FOLDER\n"
+    "       sysid-report --line FOLDER NAME\n";
+
+constexpr const char* kHelp =
+    "Writes the report of a demonstration, FOLDER/report.html: a page that any browser\n"
+    "opens from the disk, with a table of the twelve programs (method, what was\n"
+    "estimated, the largest error against the true values, run time) and a section\n"
+    "per program (the command that ran with the answers typed into it, what it\n"
+    "printed, its estimates beside the true values, its figures, its files), and the\n"
+    "experiments of FOLDER/lab/ where there is one. FOLDER is what the demonstration\n"
+    "(sysid-demo, scripts/demo) wrote.\n"
+    "\n"
+    "Options:\n"
+    "  --line FOLDER NAME  prints the console line of program NAME (Dumarel,\n"
+    "                      Brevane, ...) alone\n"
+    "  -h, --help          shows this help\n"
+    "\n"
+    "Exit status: 0 when every program ran and the page is written; 1 when a\n"
+    "program failed (the page says why) or the page cannot be written; 2 for a bad\n"
+    "command line.\n";
 
 // The encoding of the demonstration in FOLDER, as its part record says.
 sysid::Encoding EncodingOf(const std::filesystem::path& folder) {
@@ -32,6 +50,10 @@ sysid::Encoding EncodingOf(const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+      std::cout << kUsage << '\n' << kHelp;
+      return 0;
+    }
     if (args.size() == 3 && args[0] == "--line") {
       const std::filesystem::path folder = args[1];
       const auto& names = sysid::report::ProgramNames();
