@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: sysid-report FOLDER\n"
-    "       sysid-report --line FOLDER NAME\n";
+    "  or:  sysid-report --line FOLDER NAME\n";
 
 constexpr const char* kHelp =
     "Writes the report of a demonstration, FOLDER/report.html: a page that any browser\n"
