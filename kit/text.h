@@ -47,6 +47,11 @@ class EncodingError : public std::runtime_error {
 // "GBK" and "UTF-8".
 [[nodiscard]] Encoding EncodingFromEnvironment();
 
+// The rule above as the programs' help texts state it, two lines.
+inline constexpr const char* kEncodingHelp =
+    "The encoding follows the locale: UTF-8 in a UTF-8 locale, GBK in any other;\n"
+    "SYSID_ENCODING=GBK or SYSID_ENCODING=UTF-8 overrides the locale.\n";
+
 // Whether the environment's locale for character types has the character set
 // UTF-8 (see above).
 [[nodiscard]] bool LocaleIsUtf8();
@@ -58,7 +63,8 @@ class EncodingError : public std::runtime_error {
 [[nodiscard]] std::string ToOutputText(std::string_view utf8);
 
 // The path of the file called `utf8_name` in `dir`, the name in the encoding
-// of the environment: "递推结果.txt" is created under its GBK bytes by default.
+// of the environment: "递推结果.txt" is created under its GBK bytes outside a
+// UTF-8 locale.
 [[nodiscard]] std::filesystem::path OutputPath(const std::filesystem::path& dir,
                                                std::string_view utf8_name);
 

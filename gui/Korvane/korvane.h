@@ -177,6 +177,16 @@ inline constexpr double kFTestThreshold = 3.0;
 // The F-test's order: the highest n whose t(n) > kFTestThreshold (t[0] is
 // t(2)), else 1.
 [[nodiscard]] int ChooseFTestOrder(const std::vector<double>& t);
+// The highest na and nb of the pure AIC search.
+inline constexpr int kPureAicHighestOrder = 5;
+// The pure AIC search's fits: for every pair (na, nb) in 1 .. 5, row na and
+// column nb in scan order, recursive least squares over the rows k = 6 ..
+// N-5 (s = N - 10 of them) and its criterion AicOfPair.
+struct PairTable {
+  std::vector<double> aic;                  // the criterion table
+  std::vector<std::vector<double>> thetas;  // (a1 .. a_na, b1 .. b_nb) of each pair
+};
+[[nodiscard]] PairTable FitEveryPair(const PlantRecords& records);
 // The starting value of the pure AIC search's AICmin: a criterion must fall
 // below it to select its pair, and AICmin keeps it when none does.
 inline constexpr double kPureAicStart = 99999.0;

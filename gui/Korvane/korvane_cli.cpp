@@ -1,15 +1,8 @@
 #include "korvane_cli.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QString>
-
-#include <charconv>
-#include <cmath>
 #include <ostream>
-#include <string_view>
-#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "korvane.h"
 #include "korvane_png.h"
@@ -18,175 +11,150 @@
 namespace sysid::korvane {
 namespace {
 
-struct UsageError {
-  std::string message;
-};
+using gui::FlagValue;
 
-struct Command {
+constexpr const char* kHelpBefore =
+    "korvane: identifies the order and the parameters of a fifth-order plant.\n"
+    "\n"
+    "  korvane --run [--method aic|ftest|pureaic] [--length N] [--start p]\n"
+    "                [--register n] [--mean m] [--variance v] [--json] [--png FILE]\n"
+    "\n"
+    "does in the working directory what the dialog's run button does: it checks\n"
+    "that N is below the M-sequence length 2^n - 1, writes MSerials.txt (one\n"
+    "period of the M-sequence of register length n) and WhiteNoise2.txt (N values\n"
+    "of white noise of mean m and variance v), simulates the plant on them and\n"
+    "runs one method:\n"
+    "  aic      AIC阶次递推: least squares raised one order at a time while AIC\n"
+    "           decreases; the input starts at M-sequence value p + 1;\n"
+    "           writes u_aic.txt, e_aic.txt, z_aic.txt and sita_aic.txt\n"
+    "  ftest    F检验: orders 1 to 10, the highest whose F statistic exceeds %g;\n"
+    "           the input starts at the first M-sequence value (p is not used);\n"
+    "           writes u_f.txt, e_f.txt, z_f.txt, t_f.txt and sita_f.txt\n"
+    "  pureaic  纯AIC法递推: every pair of orders (na, nb) up to 5, the pair of\n"
+    "           least AIC; the input starts at M-sequence value p + 1;\n"
+    "           writes aic.txt, u.txt, e.txt, z.txt, aic1.txt and sita.txt\n"
+    "Defaults are the dialog's: --method aic --length %d --start %d --register %d\n"
+    "--mean %g --variance %g.\n"
+    "Without arguments the program opens its dialog.\n";
+
+constexpr const char* kHelpAfter =
+    "It prints the dialog's three panes: the plant's parameters (模型参数), the\n"
+    "estimates (辨识参数) and their absolute errors (辨识误差), for the selected\n"
+    "orders, an empty line between two panes. --json prints them instead as one\n"
+    "line of JSON (UTF-8) with the curve of the chart:\n"
+    "  {\"chart\": {\"control\": 1010, \"count\": c, \"data\": [c integers], \"mode\": 1,\n"
+    "             \"series\": 1},\n"
+    "   \"panes\": {\"1011\": ..., \"1012\": ..., \"1013\": ...}}\n"
+    "The curve is AIC(1) .. AIC(n_last) times 20000 (aic), the losses J(1) ..\n"
+    "J(10) times 20000 (ftest), or the square roots of the first na*nb criteria\n"
+    "times 50000 (pureaic), truncated toward zero. When a matrix was singular the\n"
+    "run completes, says so on standard error, and the JSON carries \"warning\".\n"
+    "\n"
+    "Every message is one line on standard error. A refused run (a field outside\n"
+    "its range, a flag's value that is not a number of its kind) writes nothing;\n"
+    "it and a run that ends without results (a signal file cannot be written or\n"
+    "read, a summary file cannot be written) exit with status 1, with --json\n"
+    "also printing {\"message\": text}.\n"
+    "An unknown flag, a flag without its value, or flags without --run exit with\n"
+    "status 2.\n"
+    "\n"
+    "Messages, panes and files are in the suite's encoding, the JSON in UTF-8.\n";
+
+constexpr const char* kMethodFlag = "method";
+
+gui::WindowlessResult ResultOf(const KorvaneResult& result) {
+  gui::WindowlessResult shown;
+  shown.presented = true;
+  shown.panes = {{kReferencePaneId, "", result.reference_pane},
+                 {kEstimatePaneId, "", result.estimate_pane},
+                 {kErrorPaneId, "", result.error_pane}};
+  shown.chart = {kCurveChartId, static_cast<int>(result.curve.size()), 1, 1, result.curve};
+  shown.warning = result.warning;
+  return shown;
+}
+
+int Run(const gui::WindowlessCommandLine& command_line, const std::filesystem::path& dir,
+        std::ostream& out, std::ostream& err) {
+  if (!command_line.Has(gui::kRunFlag)) {
+    throw gui::WindowlessUsageError(
+        command_line.Given().empty()
+            ? "no command: the program started without arguments opens its dialog, and "
+              "korvane --run runs a method without a window"
+            : "these flags need --run");
+  }
   KorvaneFields fields;
-  bool json = false;
-  std::string png;  // "" without --png
-};
+  command_line.ReadChoice(kMethodFlag, &fields.method);
+  command_line.ReadSignalFields(&fields.length, &fields.start, &fields.register_length,
+                                &fields.mean, &fields.variance);
+  std::string png;
+  command_line.Read(gui::kPngFlag, &png);
+  fields.sequence_length = MSequenceLength(fields.register_length);
 
-// --method's names, by the index of the dialog's method list.
-constexpr const char* kMethodNames[] = {"aic", "ftest", "pureaic"};
-
-template <typename Number>
-Number ParseValue(const std::string& option, const std::string& text) {
-  Number value{};
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
-      !std::isfinite(static_cast<double>(value))) {
-    throw UsageError{option + (std::is_integral_v<Number> ? " takes a whole number" : " takes a number") +
-                     ", not \"" + text + "\""};
-  }
-  return value;
-}
-
-Command ParseCommand(const std::vector<std::string>& args) {
-  Command command;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (option == "--run") continue;
-    if (option == "--json") {
-      command.json = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) throw UsageError{"unknown option \"" + option + "\""};
-    const std::string& value = args[i + 1];
-    KorvaneFields& f = command.fields;
-    if (option == "--method") {
-      f.method = -1;
-      for (int m = 0; m < 3; ++m) {
-        if (value == kMethodNames[m]) f.method = m;
-      }
-      if (f.method < 0) throw UsageError{"--method is aic, ftest or pureaic, not \"" + value + "\""};
-    } else if (option == "--length") {
-      f.length = ParseValue<int>(option, value);
-    } else if (option == "--start") {
-      f.start = ParseValue<int>(option, value);
-    } else if (option == "--register") {
-      f.register_length = ParseValue<int>(option, value);
-    } else if (option == "--mean") {
-      f.mean = ParseValue<double>(option, value);
-    } else if (option == "--variance") {
-      f.variance = ParseValue<double>(option, value);
-    } else if (option == "--png") {
-      command.png = value;
-    } else {
-      throw UsageError{"unknown option \"" + option + "\""};
-    }
-    ++i;
-  }
-  command.fields.sequence_length = MSequenceLength(command.fields.register_length);
-  return command;
-}
-
-// Shows every message on `err` and keeps it for the JSON.
-class CommandSink : public MessageSink {
- public:
-  explicit CommandSink(std::ostream& err) : err_(err) {}
-  void Show(std::string_view utf8_text) override {
-    std::string text(utf8_text);
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    err_ << "korvane: " << ToOutputText(text) << '\n' << std::flush;
-    if (!shown_.empty()) shown_ += '\n';
-    shown_ += text;
-  }
-  const std::string& shown() const { return shown_; }
-
- private:
-  std::ostream& err_;
-  std::string shown_;
-};
-
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-void PrintJson(std::ostream& out, const QJsonObject& object) {
-  const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
-  out.write(bytes.constData(), bytes.size());
-  out << std::flush;
-}
-
-QJsonObject ResultJson(const KorvaneResult& result) {
-  QJsonObject panes;
-  panes[QString::number(kReferencePaneId)] = Utf8(result.reference_pane);
-  panes[QString::number(kEstimatePaneId)] = Utf8(result.estimate_pane);
-  panes[QString::number(kErrorPaneId)] = Utf8(result.error_pane);
-  QJsonArray data;
-  for (int value : result.curve) data.append(value);
-  QJsonObject chart;
-  chart["control"] = kCurveChartId;
-  chart["count"] = static_cast<int>(result.curve.size());
-  chart["series"] = 1;
-  chart["mode"] = 1;
-  chart["data"] = data;
-  QJsonObject object;
-  object["panes"] = panes;
-  object["chart"] = chart;
-  if (!result.warning.empty()) object["warning"] = Utf8(result.warning);
-  return object;
-}
-
-int Run(const Command& command, const std::filesystem::path& dir, std::ostream& out,
-        std::ostream& err) {
-  CommandSink sink(err);
-  const KorvaneRunOutcome outcome = KorvaneRun(dir, command.fields, sink);
-  if (outcome.result && !outcome.result->completed) sink.Show(outcome.result->problem);
-  if (!outcome.result || !outcome.result->completed) {
-    if (command.json) PrintJson(out, QJsonObject{{"message", Utf8(sink.shown())}});
-    return 1;
-  }
-  const KorvaneResult& result = *outcome.result;
-  if (command.json) {
-    PrintJson(out, ResultJson(result));
+  gui::WindowlessSink sink(err);
+  const KorvaneRunOutcome outcome = KorvaneRun(dir, fields, sink);
+  gui::WindowlessResult shown;
+  if (outcome.result && outcome.result->completed) {
+    shown = ResultOf(*outcome.result);
   } else {
-    out << ToOutputText(result.reference_pane + "\n\n" + result.estimate_pane + "\n\n" +
-                        result.error_pane + "\n")
-        << std::flush;
+    if (outcome.result) sink.Show(outcome.result->problem);
+    shown = gui::MessageResult(sink);
   }
-  if (!command.png.empty()) {
-    const std::string problem = WriteKorvanePng(result, dir / command.png);
+  PrintWindowlessResult(out, shown, command_line.Has(gui::kJsonFlag));
+  if (!shown.presented) return 1;
+  if (!png.empty()) {
+    const std::string problem = WriteKorvanePng(*outcome.result, dir / png);
     if (!problem.empty()) {
-      err << "korvane: " << ToOutputText(problem) << '\n';
+      sink.Show(problem);
       return 1;
     }
   }
   return 0;
 }
 
-bool Has(const std::vector<std::string>& args, std::string_view option) {
-  for (const std::string& arg : args) {
-    if (arg == option) return true;
-  }
-  return false;
-}
-
 }  // namespace
+
+const gui::WindowlessProgram& KorvaneWindowless() {
+  static const gui::WindowlessProgram program = [] {
+    std::vector<gui::WindowlessFlag> flags{
+        {gui::kRunFlag, FlagValue::kNone, "", "run the method, as the dialog's run button does"},
+        // --method's words, by the index of the dialog's method list.
+        {kMethodFlag, FlagValue::kChoice, "M",
+         "the method: aic (AIC阶次递推, the default), ftest (F检验) or\npureaic (纯AIC法递推)",
+         {"aic", "ftest", "pureaic"}}};
+    const KorvaneFields defaults;
+    for (gui::WindowlessFlag& flag : gui::SignalFieldFlags(
+             {StrFormat("white-noise length N, also the data length (default %d),\n"
+                        "%d to Mlen - 1 (%d at most), Mlen = 2^n - 1",
+                        defaults.length, kMinDataLength, kMaxDataLength),
+              StrFormat("M-sequence start position p (default %d), 0 to Mlen - N: the\n"
+                        "values that aic and pureaic skip",
+                        defaults.start),
+              StrFormat("M-sequence register length n (default %d), %d to %d, with\n"
+                        "Mlen = 2^n - 1 above N (so %d at least)",
+                        defaults.register_length, kMinRegisterLength, kMaxRegisterLength,
+                        kMinUsableRegisterLength)})) {
+      flags.push_back(std::move(flag));
+    }
+    flags.insert(flags.end(), {
+        {gui::kJsonFlag, FlagValue::kNone, "", "print the panes and the curve as JSON"},
+        {gui::kPngFlag, FlagValue::kFileName, "FILE",
+         "draw the three panes and the curve chart into the PNG file\n"
+         "FILE, at the sizes the dialog gives them"}});
+    return gui::WindowlessProgram{
+        "korvane",
+        StrFormat(kHelpBefore, kFTestThreshold, defaults.length, defaults.start,
+                  defaults.register_length, defaults.mean, defaults.variance),
+        std::move(flags), std::string(kHelpAfter) + kEncodingHelp};
+  }();
+  return program;
+}
 
 int RunKorvaneCommand(const std::vector<std::string>& args, const std::filesystem::path& dir,
                       std::ostream& out, std::ostream& err) {
-  try {
-    (void)EncodingFromEnvironment();  // an unknown setting fails before anything is written
-    if (Has(args, "--help") || Has(args, "-h")) {
-      out << ToOutputText(kKorvaneHelp);
-      return 0;
-    }
-    if (args.empty()) {
-      err << "korvane: no command: the program started without arguments opens its dialog,\n"
-             "and korvane --run runs a method without a window (see korvane --help)\n";
-      return 2;
-    }
-    const Command command = ParseCommand(args);
-    if (!Has(args, "--run")) throw UsageError{"these options need --run"};
-    return Run(command, dir, out, err);
-  } catch (const UsageError& e) {
-    err << "korvane: " << e.message << " (see korvane --help)\n";
-    return 2;
-  } catch (const EncodingError& e) {
-    err << "korvane: " << e.what() << '\n';
-    return 1;
-  }
+  return gui::RunWindowless(KorvaneWindowless(), args, out, err,
+                            [&](const gui::WindowlessCommandLine& command_line) {
+                              return Run(command_line, dir, out, err);
+                            });
 }
 
 }  // namespace sysid::korvane

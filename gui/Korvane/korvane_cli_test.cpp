@@ -69,6 +69,7 @@ TEST_F(KorvaneCommandTest, JsonHoldsThePanesAndTheCurveOfTheRun) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     ASSERT_EQ(Run(c.args), 0) << err_.str();
     EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(out_.str().find('\n'), out_.str().size() - 1);  // one line
     const QJsonObject json = Json();
 
     // The same run through the run button in a folder of its own.
@@ -133,15 +134,13 @@ TEST_F(KorvaneCommandTest, RunWithoutResultsExitsOneWithItsMessage) {
     const QJsonObject json = Json();
     EXPECT_EQ(json.keys(), QStringList({"message"}));
     EXPECT_EQ(json["message"].toString(), Utf8(c.message));
-    std::string lines;
-    std::istringstream message(c.message);
-    for (std::string line; std::getline(message, line);) lines += "korvane: " + line + "\n";
-    EXPECT_EQ(err_.str(), lines);
+    // Each message is a line of its own on standard error.
+    EXPECT_EQ(err_.str(), c.message + "\n");
   }
   // The text form says it on standard error only.
   EXPECT_EQ(Run({"--run", "--start", "-1"}), 1);
   EXPECT_EQ(out_.str(), "");
-  EXPECT_THAT(err_.str(), HasSubstr("korvane: the start position p must be 0 to 423, not -1"));
+  EXPECT_EQ(err_.str(), "the start position p must be 0 to 423, not -1\n");
   EXPECT_TRUE(DirEmpty());
 }
 
@@ -150,7 +149,8 @@ TEST_F(KorvaneCommandTest, SingularRunCompletesWithAWarning) {
   const QJsonObject json = Json();
   EXPECT_EQ(json.keys(), QStringList({"chart", "panes", "warning"}));
   EXPECT_THAT(json["warning"].toString().toStdString(), HasSubstr("meaningless"));
-  EXPECT_THAT(err_.str(), HasSubstr("korvane: a matrix was singular"));
+  EXPECT_THAT(err_.str(), ::testing::StartsWith("a matrix was singular"));
+  EXPECT_EQ(err_.str(), json["warning"].toString().toStdString() + "\n");
 }
 
 TEST_F(KorvaneCommandTest, PngShowsThePanesAndTheCurve) {
@@ -167,20 +167,26 @@ TEST_F(KorvaneCommandTest, WrongCommandLinesWriteNothing) {
   struct Case {
     std::vector<std::string> args;
     int status;
-    const char* message;
+    const char* message;  // the whole line on standard error
   } cases[] = {
-      {{}, 2, "no command: the program started without arguments opens its dialog"},
-      {{"--length", "600"}, 2, "these options need --run"},
-      {{"--run", "--method", "arx"}, 2, "--method is aic, ftest or pureaic, not \"arx\""},
-      {{"--run", "--length", "6x"}, 2, "--length takes a whole number, not \"6x\""},
-      {{"--run", "--variance", "inf"}, 2, "--variance takes a number, not \"inf\""},
-      {{"--run", "--length"}, 2, "unknown option \"--length\""},
-      {{"--run", "--bogus", "1"}, 2, "unknown option \"--bogus\""},
+      {{}, 2,
+       "korvane: no command: the program started without arguments opens its dialog, and korvane "
+       "--run runs a method without a window (see korvane --help)"},
+      {{"--length", "600"}, 2, "korvane: these flags need --run (see korvane --help)"},
+      {{"--run", "--length"}, 2, "korvane: --length needs a value (see korvane --help)"},
+      {{"--run", "--bogus", "1"}, 2, "korvane: unknown flag \"--bogus\" (see korvane --help)"},
+      {{"--run", "600"}, 2,
+       "korvane: unexpected word \"600\": every argument is a flag (see korvane --help)"},
+      {{"--run", "--method", "arx"}, 1, "korvane: --method takes aic, ftest or pureaic, not \"arx\""},
+      {{"--run", "--length", "6x"}, 1, "korvane: --length takes a whole number, not \"6x\""},
+      {{"--run", "--start", "1.5"}, 1, "korvane: --start takes a whole number, not \"1.5\""},
+      {{"--run", "--variance", "inf"}, 1, "korvane: --variance takes a finite number, not \"inf\""},
+      {{"--run", "--png", ""}, 1, "korvane: --png takes a file name, not \"\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     EXPECT_EQ(Run(c.args), c.status);
-    EXPECT_THAT(err_.str(), HasSubstr(c.message));
+    EXPECT_EQ(err_.str(), std::string(c.message) + "\n");
     EXPECT_EQ(out_.str(), "");
     EXPECT_TRUE(DirEmpty());
   }
@@ -193,7 +199,8 @@ TEST_F(KorvaneCommandTest, WrongCommandLinesWriteNothing) {
 TEST_F(KorvaneCommandTest, HelpNamesTheOptionsAndTheDefaults) {
   EXPECT_EQ(Run({"--help"}), 0);
   for (const char* text : {"--method aic|ftest|pureaic", "--length 600 --start 63 --register 10",
-                           "--mean 0 --variance 0.1", "\"warning\"", "{\"message\": text}", "--png FILE"}) {
+                           "--mean 0 --variance 0.1", "\"warning\"", "{\"message\": text}",
+                           "\n  --png FILE ", "\n  --method M ", "\n  -h, --help "}) {
     EXPECT_THAT(out_.str(), HasSubstr(text));
   }
   EXPECT_THAT(err_.str(), IsEmpty());

@@ -20,7 +20,6 @@ namespace {
 using ::sysid::testing::ScopedEnv;
 using ::sysid::testing::TempDir;
 using ::sysid::testing::WriteFile;
-using ::testing::AnyOf;
 using ::testing::HasSubstr;
 
 struct Outcome {
@@ -49,7 +48,7 @@ class KorvaneFieldsTest : public ::testing::Test {
 TEST_F(KorvaneFieldsTest, AValueOutOfItsRangeIsOneLineExitOneAndNothingWritten) {
   struct Case {
     std::vector<std::string> args;
-    const char* message;  // the line, after "korvane: "
+    const char* message;  // the whole line, as lumisk's, without the program's name
   } cases[] = {
       {{"--length", "0"}, "the white-noise length N must be 11 to 1022, not 0"},
       {{"--length", "-5"}, "the white-noise length N must be 11 to 1022, not -5"},
@@ -86,7 +85,7 @@ TEST_F(KorvaneFieldsTest, AValueOutOfItsRangeIsOneLineExitOneAndNothingWritten) 
       const Outcome r = Run(args);
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err, std::string("korvane: ") + c.message + "\n");
+      EXPECT_EQ(r.err, std::string(c.message) + "\n");
       if (form == std::string("text")) {
         EXPECT_EQ(r.out, "");
       } else {
@@ -111,8 +110,7 @@ TEST_F(KorvaneFieldsTest, AValueThatIsNotANumberIsOneLineNamingTheFlag) {
     SCOPED_TRACE(std::string(c.flag) + " " + c.value);
     const gui::testing::FolderContents before = gui::testing::ContentsOf(dir_.path());
     const Outcome r = Run({c.flag, c.value});
-    // Exit status 1 is the agreed one; the command line's parser still says 2.
-    EXPECT_THAT(r.status, AnyOf(1, 2));
+    EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr(c.flag));
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.out, "");

@@ -13,7 +13,7 @@
 namespace sysid::korvane {
 namespace {
 
-constexpr int kHighestOrder = 5;
+constexpr int kHighestOrder = kPureAicHighestOrder;
 // Rows k = 6 .. N-5: the last four samples are not used.
 constexpr int kFirstRow = 6;
 
@@ -68,23 +68,27 @@ PairFit FitPair(const PlantRecords& records, int rows, int na, int nb) {
 
 }  // namespace
 
+PairTable FitEveryPair(const PlantRecords& records) {
+  const int rows = static_cast<int>(records.z.size()) - 10;
+  PairTable pairs;
+  for (int na = 1; na <= kHighestOrder; ++na) {
+    for (int nb = 1; nb <= kHighestOrder; ++nb) {
+      PairFit fit = FitPair(records, rows, na, nb);
+      pairs.aic.push_back(AicOfPair(fit.loss, rows, na, nb));
+      pairs.thetas.push_back(std::move(fit.theta));
+    }
+  }
+  return pairs;
+}
+
 KorvaneResult PureAicSearch(const std::filesystem::path& dir, int length, int start) {
   KorvaneResult result;
   const std::optional<PlantRecords> records = internal::ReadDataSet(
       dir, length, start, internal::InputStart::kAfterStart, &result.problem);
   if (!records) return result;
-  const int rows = length - 10;
-
-  // The criterion table, row na and column nb, in scan order.
-  std::vector<double> table;
-  std::vector<std::vector<double>> thetas;
-  for (int na = 1; na <= kHighestOrder; ++na) {
-    for (int nb = 1; nb <= kHighestOrder; ++nb) {
-      PairFit fit = FitPair(*records, rows, na, nb);
-      table.push_back(AicOfPair(fit.loss, rows, na, nb));
-      thetas.push_back(std::move(fit.theta));
-    }
-  }
+  const PairTable pairs = FitEveryPair(*records);
+  const std::vector<double>& table = pairs.aic;
+  const std::vector<std::vector<double>>& thetas = pairs.thetas;
   const int selected = ChoosePureAicPair(table);
   const int na = selected / kHighestOrder + 1;
   const int nb = selected % kHighestOrder + 1;

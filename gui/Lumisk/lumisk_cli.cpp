@@ -1,173 +1,148 @@
 #include "lumisk_cli.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <optional>
 #include <ostream>
-#include <type_traits>
+#include <utility>
+#include <vector>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QString>
-
+#include "lumisk.h"
+#include "lumisk_dlg.h"
 #include "lumisk_png.h"
 #include "text.h"
 
 namespace sysid::lumisk {
 namespace {
 
-enum class Action { kNoise, kMSequence, kRun };
+using gui::FlagValue;
 
-struct Command {
-  std::vector<Action> actions;
-  LumiskFields fields;
-  bool json = false;
-  std::optional<std::string> png;
-};
+constexpr const char* kNoiseFlag = "noise";
+constexpr const char* kMSequenceFlag = "mseq";
+constexpr const char* kModelFlag = "model";
 
-struct UsageError {
-  std::string message;
-};
+constexpr const char* kHelpBefore =
+    "lumisk: one-shot extended least squares with order recursion and AIC (Akaike's\n"
+    "information criterion): the Lumisk dialog's buttons, run without a window.\n"
+    "\n"
+    "  lumisk [--noise] [--mseq] [--run] [--model 1|2] [--length N] [--start p]\n"
+    "         [--register n] [--mean m] [--variance v] [--json] [--png FILE]\n"
+    "\n"
+    "The actions --noise, --mseq and --run run in the working directory in the\n"
+    "order given; the dialog's fields hold for every action, wherever they stand.\n"
+    "Without arguments the program opens its dialog.\n";
 
-template <typename T>
-T ParseValue(const std::string& flag, const std::string& text) {
-  T value{};
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  if (result.ec != std::errc() || result.ptr != end || !std::isfinite(static_cast<double>(value))) {
-    throw UsageError{flag + (std::is_integral_v<T> ? " takes a whole number" : " takes a number") +
-                     ", not \"" + text + "\""};
-  }
-  return value;
+constexpr const char* kHelpAfter =
+    "--run checks Mlen - p >= N, else it shows the message\n"
+    "  \"所取M序列长度小于白噪声长度，请重新输入!\";\n"
+    "it reads N + p values of MSerials.txt (the first p skipped) and N of\n"
+    "WhiteNoise2.txt, simulates the plant, fits the CAR model (lags of -y, u) and\n"
+    "then the CARMA model (lags of -y, u and the CAR residuals as noise\n"
+    "estimate), raising the order while AIC falls (10 at most). It writes u.txt,\n"
+    "z.txt, e_CAR.txt, e_CARMA.txt, ZZZ.txt and the results files\n"
+    "sita_模型一_CAR.txt, sita_模型一_CARMA.txt (模型二 for model two), and prints\n"
+    "the three panes: 模型参数： (the true coefficients), 辨识参数： (the estimates\n"
+    "of the selected order) and 辨识误差： (their absolute errors), each under its\n"
+    "heading, an empty line between two panes. --mseq prints Mlen.\n"
+    "\n"
+    "--json prints each run instead as one line of JSON (UTF-8):\n"
+    "  {\"chart\": {\"control\": 1010, \"count\": N, \"data\": [3N integers], \"mode\": 1,\n"
+    "             \"series\": 3},\n"
+    "   \"panes\": {\"1009\": text, \"1011\": text, \"1012\": text}}\n"
+    "data holds the chart row by row: (output, CAR fit, CARMA fit) in chart units,\n"
+    "(int)(10 value), times 4 for model two. \"warning\" is added when a singular\n"
+    "matrix makes the estimates meaningless; a message shown instead of results\n"
+    "also prints {\"message\": text}.\n"
+    "\n"
+    "Every message and warning is one line on standard error. Exit status: 0 done\n"
+    "(a warning included); 1 a message was shown, a flag's value is not a number\n"
+    "of its kind or outside its range (nothing is written), or a file could not\n"
+    "be read or created (the actions after it do not run); 2 an unknown flag, a\n"
+    "flag without its value, or no action.\n"
+    "\n"
+    "Messages, panes and files are in the suite's encoding, the JSON in UTF-8.\n";
+
+
+gui::WindowlessResult ResultOf(const EstimationResult& result) {
+  gui::WindowlessResult shown;
+  shown.presented = true;
+  shown.panes = {{kParametersPaneId, "模型参数：", result.panes.parameters},
+                 {kEstimatesPaneId, "辨识参数：", result.panes.estimates},
+                 {kErrorsPaneId, "辨识误差：", result.panes.errors}};
+  shown.chart = {kOutputChartId, result.length, kSeries, 1, result.chart};
+  shown.warning = result.warning;
+  return shown;
 }
 
-Command ParseCommand(const std::vector<std::string>& args) {
-  Command command;
-  LumiskFields& fields = command.fields;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    if (flag == "--noise") {
-      command.actions.push_back(Action::kNoise);
-    } else if (flag == "--mseq") {
-      command.actions.push_back(Action::kMSequence);
-    } else if (flag == "--run") {
-      command.actions.push_back(Action::kRun);
-    } else if (flag == "--json") {
-      command.json = true;
-    } else {
-      static const char* const kValued[] = {"--model", "--length", "--start", "--register",
-                                            "--mean",  "--variance", "--png"};
-      if (std::find(std::begin(kValued), std::end(kValued), flag) == std::end(kValued)) {
-        throw UsageError{"unknown option \"" + flag + "\""};
-      }
-      if (i + 1 >= args.size()) throw UsageError{flag + " needs a value"};
-      const std::string& value = args[++i];
-      if (flag == "--model") {
-        if (value != "1" && value != "2") throw UsageError{"--model takes 1 or 2, not \"" + value + "\""};
-        fields.model_one = value == "1";
-      } else if (flag == "--length") {
-        fields.length = ParseValue<int>(flag, value);
-      } else if (flag == "--start") {
-        fields.start = ParseValue<int>(flag, value);
-      } else if (flag == "--register") {
-        fields.register_length = ParseValue<int>(flag, value);
-      } else if (flag == "--mean") {
-        fields.mean = ParseValue<double>(flag, value);
-      } else if (flag == "--variance") {
-        fields.variance = ParseValue<double>(flag, value);
-      } else {
-        command.png = value;
-      }
-    }
-  }
-  if (fields.register_length < kMinRegisterLength || fields.register_length > kMaxRegisterLength) {
-    throw UsageError{"--register takes 1 to 13, not " + std::to_string(fields.register_length)};
-  }
-  fields.mseq_length = MSequenceLength(fields.register_length);
-  return command;
-}
-
-// Keeps the messages an action shows, for the caller to print as text or JSON.
-class CollectingSink : public MessageSink {
- public:
-  void Show(std::string_view utf8_text) override { messages_.emplace_back(utf8_text); }
-  const std::vector<std::string>& messages() const { return messages_; }
-
- private:
-  std::vector<std::string> messages_;
-};
-
-// One line of `utf8_text` in the encoding setting.
-void PrintLine(std::ostream& stream, const std::string& utf8_text) {
-  stream << ToOutputText(utf8_text);
-  if (utf8_text.empty() || utf8_text.back() != '\n') stream << '\n';
-}
-
-void PrintPanes(std::ostream& out, const PaneTexts& panes) {
-  out << ToOutputText("模型参数：\n" + panes.parameters + "\n辨识参数：\n" + panes.estimates +
-                      "\n辨识误差：\n" + panes.errors);
-}
-
-// Runs "算法执行" and prints what it shows; the exit status.
-int Run(const Command& command, const std::filesystem::path& dir, CollectingSink& sink,
-        std::ostream& out, std::ostream& err) {
-  const EstimationResult result = RunEstimation(dir, command.fields, sink);
-  if (result.outcome == RunOutcome::kRefused) return 1;
-  for (const std::string& unwritten : result.unwritten) PrintLine(err, unwritten);
-  if (result.outcome == RunOutcome::kEndedEarly) {
-    if (result.unwritten.empty() || result.unwritten.back() != result.end_reason) {
-      PrintLine(err, result.end_reason);
-    }
-    return 1;
-  }
-  if (command.json) {
-    out << RunJson(result) << '\n';
+// "算法执行", printing what it shows; the exit status.
+int Run(const LumiskFields& fields, const std::string& png, bool json,
+        const std::filesystem::path& dir, gui::WindowlessSink& sink, std::ostream& out) {
+  const EstimationResult result = RunEstimation(dir, fields, sink);
+  for (const std::string& unwritten : result.unwritten) sink.Show(unwritten);
+  gui::WindowlessResult shown;
+  if (result.outcome == RunOutcome::kPresented) {
+    shown = ResultOf(result);
   } else {
-    PrintPanes(out, result.panes);
+    if (result.outcome == RunOutcome::kEndedEarly &&
+        (result.unwritten.empty() || result.unwritten.back() != result.end_reason)) {
+      sink.Show(result.end_reason);
+    }
+    shown = gui::MessageResult(sink);
   }
-  if (!result.warning.empty()) PrintLine(err, result.warning);
+  PrintWindowlessResult(out, shown, json);
+  if (!shown.presented) return 1;
+  if (!result.warning.empty()) sink.Show(result.warning);
   int status = result.unwritten.empty() ? 0 : 1;
-  if (command.png) {
-    const std::string problem = WriteRunPicture(result.panes, result.chart, result.length,
-                                                dir / *command.png);
+  if (!png.empty()) {
+    const std::string problem = WriteRunPicture(result.panes, result.chart, result.length, dir / png);
     if (!problem.empty()) {
-      PrintLine(err, problem);
+      sink.Show(problem);
       status = 1;
     }
   }
   return status;
 }
 
-int RunActions(const Command& command, const std::filesystem::path& dir, std::ostream& out,
-               std::ostream& err) {
-  LumiskFields fields = command.fields;
-  for (Action action : command.actions) {
-    CollectingSink sink;
+int RunActions(const gui::WindowlessCommandLine& command_line, const std::filesystem::path& dir,
+               std::ostream& out, std::ostream& err) {
+  std::vector<std::string> actions = command_line.Given();
+  std::erase_if(actions, [](const std::string& flag) {
+    return flag != kNoiseFlag && flag != kMSequenceFlag && flag != gui::kRunFlag;
+  });
+  if (command_line.Has(gui::kPngFlag) && !command_line.Has(gui::kRunFlag)) {
+    throw gui::WindowlessUsageError("--png draws a run: give --run as well");
+  }
+  if (actions.empty()) {
+    throw gui::WindowlessUsageError(
+        "no action: the program started without arguments opens its dialog, and --noise, --mseq "
+        "and --run run its buttons without it");
+  }
+  LumiskFields fields;
+  int model = 0;
+  command_line.ReadChoice(kModelFlag, &model);
+  fields.model_one = model == 0;
+  command_line.ReadSignalFields(&fields.length, &fields.start, &fields.register_length,
+                                &fields.mean, &fields.variance);
+  std::string png;
+  command_line.Read(gui::kPngFlag, &png);
+  // Mlen follows --register here, for --run too: the windowless run has no
+  // field that keeps the M-sequence length of an earlier "生成M序列".
+  fields.mseq_length = MSequenceLength(fields.register_length);
+  const bool json = command_line.Has(gui::kJsonFlag);
+
+  for (const std::string& action : actions) {
+    gui::WindowlessSink sink(err);
     int status = 0;
-    switch (action) {
-      case Action::kNoise:
-        PressWhiteNoise(dir, fields, sink);
-        break;
-      case Action::kMSequence:
-        PressMSequence(dir, fields, sink);
-        if (sink.messages().empty() && !command.json) {
-          out << StrFormat("Mlen = %d\n", fields.mseq_length);
-        }
-        break;
-      case Action::kRun:
-        status = Run(command, dir, sink, out, err);
-        break;
+    if (action == kNoiseFlag) {
+      PressWhiteNoise(dir, fields, sink);
+    } else if (action == kMSequenceFlag) {
+      PressMSequence(dir, fields, sink);
+      if (!sink.shown_any() && !json) out << StrFormat("Mlen = %d\n", fields.mseq_length);
+    } else {
+      status = Run(fields, png, json, dir, sink, out);
     }
-    for (const std::string& message : sink.messages()) {
-      if (command.json) {
-        out << MessageJson(message) << '\n';
-      } else {
-        PrintLine(err, message);
-      }
+    if (action != gui::kRunFlag && sink.shown_any()) {
+      PrintWindowlessResult(out, gui::MessageResult(sink), json);
+      status = 1;
     }
-    if (!sink.messages().empty()) status = 1;
     if (status != 0) return status;
   }
   out << std::flush;
@@ -176,61 +151,48 @@ int RunActions(const Command& command, const std::filesystem::path& dir, std::os
 
 }  // namespace
 
-std::string RunJson(const EstimationResult& result) {
-  const QJsonObject panes{{"1009", QString::fromStdString(result.panes.parameters)},
-                          {"1011", QString::fromStdString(result.panes.estimates)},
-                          {"1012", QString::fromStdString(result.panes.errors)}};
-  QJsonArray data;
-  for (int value : result.chart) data.append(value);
-  const QJsonObject chart{{"control", 1010}, {"count", result.length}, {"series", kSeries},
-                          {"mode", 1},       {"data", data}};
-  QJsonObject root{{"panes", panes}, {"chart", chart}};
-  if (!result.warning.empty()) root.insert("warning", QString::fromStdString(result.warning));
-  return QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString();
-}
-
-std::string MessageJson(const std::string& utf8_text) {
-  const QJsonObject root{{"message", QString::fromStdString(utf8_text)}};
-  return QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString();
+const gui::WindowlessProgram& LumiskWindowless() {
+  static const gui::WindowlessProgram program = [] {
+    std::vector<gui::WindowlessFlag> flags{
+        {kNoiseFlag, FlagValue::kNone, "",
+         "\"生成白噪声\": N values of white noise of mean m and variance v\ninto WhiteNoise2.txt"},
+        {kMSequenceFlag, FlagValue::kNone, "",
+         "\"生成M序列\": one period of the M-sequence of register length n,\n"
+         "Mlen = 2^n - 1 values of +1 and -1, into MSerials.txt"},
+        {gui::kRunFlag, FlagValue::kNone, "", "\"算法执行\": the estimation (below)"},
+        {kModelFlag, FlagValue::kChoice, "1|2",
+         "the plant: 1 \"模型一\", second order (the default);\n2 \"模型二\", fifth order",
+         {"1", "2"}}};
+    const LumiskFields defaults;
+    for (gui::WindowlessFlag& flag : gui::SignalFieldFlags(
+             {StrFormat("record length N, also the white-noise length (default %d),\n"
+                        "%d to %d",
+                        defaults.length, kMinLength, kMaxLength),
+              StrFormat("start position p in the M-sequence (default %d), 0 to\nMlen - N",
+                        defaults.start),
+              StrFormat("M-sequence register length n (default %d), %d to %d; Mlen\n"
+                        "follows as 2^n - 1 (%d)",
+                        defaults.register_length, kMinRegisterLength, kMaxRegisterLength,
+                        MSequenceLength(defaults.register_length))})) {
+      flags.push_back(std::move(flag));
+    }
+    flags.insert(flags.end(), {
+        {gui::kJsonFlag, FlagValue::kNone, "", "print each run as JSON (below)"},
+        {gui::kPngFlag, FlagValue::kFileName, "FILE",
+         "draw the panes and the output chart of the run into the PNG\n"
+         "file FILE, as the dialog shows them (needs --run)"}});
+    return gui::WindowlessProgram{"lumisk", kHelpBefore, std::move(flags),
+                                  std::string(kHelpAfter) + kEncodingHelp};
+  }();
+  return program;
 }
 
 int RunLumisk(const std::vector<std::string>& args, const std::filesystem::path& dir,
               std::ostream& out, std::ostream& err) {
-  for (const std::string& arg : args) {
-    if (arg == "--help" || arg == "-h") {
-      try {
-        out << ToOutputText(kLumiskHelp);
-      } catch (const EncodingError&) {
-        out << kLumiskHelp;
-      }
-      return 0;
-    }
-  }
-  Command command;
-  try {
-    command = ParseCommand(args);
-  } catch (const UsageError& e) {
-    err << "lumisk: " << e.message << " (see lumisk --help)\n";
-    return 2;
-  }
-  if (command.png &&
-      std::find(command.actions.begin(), command.actions.end(), Action::kRun) ==
-          command.actions.end()) {
-    err << "lumisk: --png draws a run: give --run as well (see lumisk --help)\n";
-    return 2;
-  }
-  if (command.actions.empty()) {
-    err << "lumisk: no action: the program started without arguments opens its dialog, and "
-           "--noise, --mseq and --run run its buttons without it (see lumisk --help)\n";
-    return 2;
-  }
-  try {
-    (void)EncodingFromEnvironment();
-    return RunActions(command, dir, out, err);
-  } catch (const EncodingError& e) {
-    err << "lumisk: " << e.what() << '\n';
-    return 1;
-  }
+  return gui::RunWindowless(LumiskWindowless(), args, out, err,
+                            [&](const gui::WindowlessCommandLine& command_line) {
+                              return RunActions(command_line, dir, out, err);
+                            });
 }
 
 }  // namespace sysid::lumisk

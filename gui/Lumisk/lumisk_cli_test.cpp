@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "lumisk.h"
 #include "testing/temp_dir.h"
 
 namespace sysid::lumisk {
@@ -101,7 +102,7 @@ TEST_F(LumiskCliTest, MessageInsteadOfResults) {
     std::vector<std::string> json = c.args;
     json.push_back("--json");
     EXPECT_EQ(Run(json), 1);
-    EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(err_.str().find('\n'), err_.str().size() - 1);  // the message, one line
     EXPECT_THAT(Json()["message"].toString().toStdString(), ::testing::StartsWith(c.message));
     EXPECT_EQ(Json().keys(), QStringList{"message"});
   }
@@ -116,7 +117,8 @@ TEST_F(LumiskCliTest, ActionsRunInTheOrderGivenAndStopAtAFailure) {
 
   std::filesystem::create_directory(dir_ / "WhiteNoise2.txt");
   EXPECT_EQ(Run({"--noise", "--mseq", "--json"}), 1);
-  EXPECT_EQ(out_.str(), "{\"message\":\"cannot open the file :WhiteNoise2.txt\\n\"}\n");
+  EXPECT_EQ(out_.str(), "{\"message\":\"cannot open the file :WhiteNoise2.txt\"}\n");
+  EXPECT_EQ(err_.str(), "cannot open the file :WhiteNoise2.txt\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "MSerials.txt"));
 }
 
@@ -153,22 +155,33 @@ TEST_F(LumiskCliTest, PngShowsTheRunAtTheDialogsSize) {
 TEST_F(LumiskCliTest, CommandLineErrors) {
   struct Case {
     std::vector<std::string> args;
-    const char* message;
+    int status;
+    const char* message;  // the whole line on standard error
   } cases[] = {
-      {{}, "no action: the program started without arguments opens its dialog"},
-      {{"--model", "2"}, "no action: the program started without arguments opens its dialog"},
-      {{"--run", "--model", "3"}, "--model takes 1 or 2, not \"3\""},
-      {{"--run", "--length", "6o0"}, "--length takes a whole number, not \"6o0\""},
-      {{"--run", "--variance", "nan"}, "--variance takes a number, not \"nan\""},
-      {{"--mseq", "--register", "14"}, "--register takes 1 to 13, not 14"},
-      {{"--run", "--start"}, "--start needs a value"},
-      {{"--run", "--fast"}, "unknown option \"--fast\""},
-      {{"--noise", "--png", "run.png"}, "--png draws a run: give --run as well"},
+      {{}, 2,
+       "lumisk: no action: the program started without arguments opens its dialog, and --noise, "
+       "--mseq and --run run its buttons without it (see lumisk --help)"},
+      {{"--model", "2"}, 2,
+       "lumisk: no action: the program started without arguments opens its dialog, and --noise, "
+       "--mseq and --run run its buttons without it (see lumisk --help)"},
+      {{"--run", "--start"}, 2, "lumisk: --start needs a value (see lumisk --help)"},
+      {{"--run", "--fast"}, 2, "lumisk: unknown flag \"--fast\" (see lumisk --help)"},
+      {{"--run", "-x"}, 2, "lumisk: unknown flag \"-x\" (see lumisk --help)"},
+      {{"--run", "--json=yes"}, 2,
+       "lumisk: --json takes no value, not \"--json=yes\" (see lumisk --help)"},
+      {{"--noise", "--png", "run.png"}, 2,
+       "lumisk: --png draws a run: give --run as well (see lumisk --help)"},
+      {{"--run", "--model", "3"}, 1, "lumisk: --model takes 1 or 2, not \"3\""},
+      {{"--run", "--length", "6o0"}, 1, "lumisk: --length takes a whole number, not \"6o0\""},
+      {{"--noise", "--length", "99999999999"}, 1,
+       "lumisk: --length takes a whole number from -2147483648 to 2147483647, not \"99999999999\""},
+      {{"--run", "--variance", "nan"}, 1, "lumisk: --variance takes a finite number, not \"nan\""},
+      {{"--mseq", "--register", "14"}, 1, "the register length n must be 1 to 13, not 14"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    EXPECT_EQ(Run(c.args), 2);
-    EXPECT_THAT(err_.str(), HasSubstr(c.message));
+    EXPECT_EQ(Run(c.args), c.status);
+    EXPECT_EQ(err_.str(), std::string(c.message) + "\n");
     EXPECT_EQ(out_.str(), "");
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
@@ -177,6 +190,7 @@ TEST_F(LumiskCliTest, CommandLineErrors) {
 TEST_F(LumiskCliTest, HelpAndEncodingSetting) {
   EXPECT_EQ(Run({"--run", "--help"}), 0);
   EXPECT_THAT(out_.str(), HasSubstr("[--register n] [--mean m] [--variance v] [--json] [--png FILE]"));
+  EXPECT_THAT(out_.str(), HasSubstr("\n  --model 1|2 "));
   ScopedEnv bad("SYSID_ENCODING", "latin1");
   EXPECT_EQ(Run({"--noise"}), 1);
   EXPECT_THAT(err_.str(), HasSubstr("SYSID_ENCODING=latin1"));

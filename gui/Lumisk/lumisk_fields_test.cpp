@@ -20,7 +20,6 @@ namespace {
 
 using ::sysid::testing::ScopedEnv;
 using ::sysid::testing::TempDir;
-using ::testing::AnyOf;
 using ::testing::HasSubstr;
 
 struct Outcome {
@@ -87,8 +86,7 @@ TEST_F(LumiskFieldsTest, ARegisterLengthWithoutASequenceWritesNothing) {
     SCOPED_TRACE(n);
     const gui::testing::FolderContents before = gui::testing::ContentsOf(dir_.path());
     const Outcome r = Run({"--mseq", "--register", n, "--length", "999999999", "--run"});
-    // Exit status 1 is the agreed one; the command line's parser still says 2.
-    EXPECT_THAT(r.status, AnyOf(1, 2));
+    EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("1 to 13"));
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(gui::testing::ContentsOf(dir_.path()), before);
@@ -108,8 +106,7 @@ TEST_F(LumiskFieldsTest, AValueThatIsNotANumberIsOneLineNamingTheFlag) {
     SCOPED_TRACE(std::string(c.flag) + " " + c.value);
     const gui::testing::FolderContents before = gui::testing::ContentsOf(dir_.path());
     const Outcome r = Run({"--noise", c.flag, c.value});
-    // Exit status 1 is the agreed one; the command line's parser still says 2.
-    EXPECT_THAT(r.status, AnyOf(1, 2));
+    EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr(c.flag));
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.out, "");

@@ -1,17 +1,14 @@
-#include <filesystem>
-#include <iostream>
 #include <memory>
 
-#include "dialog_application.h"
 #include "lumisk_cli.h"
 #include "lumisk_dlg.h"
+#include "windowless.h"
 
 int main(int argc, char** argv) {
-  if (argc <= 1) {
-    return sysid::gui::RunDialogApplication(argc, argv, "Lumisk", [] {
-      return std::make_unique<sysid::lumisk::LumiskDlg>(std::filesystem::current_path());
-    });
-  }
-  return sysid::lumisk::RunLumisk({argv + 1, argv + argc}, std::filesystem::current_path(), std::cout,
-                          std::cerr);
+  return sysid::gui::DialogProgramMain(
+      argc, argv, "Lumisk",
+      [](const std::filesystem::path& dir) {
+        return std::make_unique<sysid::lumisk::LumiskDlg>(dir);
+      },
+      sysid::lumisk::RunLumisk);
 }

@@ -1,11 +1,13 @@
 #include "figure_kit.h"
 
+#include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChartView>
 #include <QFont>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPainter>
@@ -226,13 +228,53 @@ void AddMarks(QChart& chart, const QString& name, const QList<QPointF>& points) 
   chart.addSeries(series);
 }
 
+void AddBand(QChart& chart, const QString& name, const QList<QPointF>& lower,
+             const QList<QPointF>& upper, QColor colour) {
+  // The band owns its edges (a QAreaSeries does not take them over).
+  auto* band = new QAreaSeries;
+  auto* lower_line = new QLineSeries(band);
+  lower_line->append(lower);
+  auto* upper_line = new QLineSeries(band);
+  upper_line->append(upper);
+  band->setUpperSeries(upper_line);
+  band->setLowerSeries(lower_line);
+  band->setName(name);
+  QColor fill = colour;
+  fill.setAlphaF(0.18);
+  band->setBrush(fill);
+  QPen edge(colour);
+  edge.setWidthF(0.8);
+  band->setPen(edge);
+  chart.addSeries(band);
+  // The legend shows the band as a filled square.
+  for (QLegendMarker* marker : chart.legend()->markers(band)) {
+    marker->setShape(QLegend::MarkerShapeRectangle);
+    marker->setBrush(fill);
+    marker->setPen(edge);
+  }
+}
+
+namespace {
+
+// Every point a series draws: a line's points, or both edges of a band.
+QList<QPointF> DrawnPoints(const QAbstractSeries* series) {
+  if (const auto* xy = qobject_cast<const QXYSeries*>(series)) return xy->points();
+  QList<QPointF> points;
+  if (const auto* band = qobject_cast<const QAreaSeries*>(series)) {
+    for (const QLineSeries* edge : {band->upperSeries(), band->lowerSeries()}) {
+      if (edge != nullptr) points.append(edge->points());
+    }
+  }
+  return points;
+}
+
+}  // namespace
+
 AxisRange YRangeFrom(const QChart& chart, double from_x) {
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
   for (const QAbstractSeries* series : chart.series()) {
-    const auto* xy = qobject_cast<const QXYSeries*>(series);
-    if (xy == nullptr) continue;
-    for (const QPointF& p : xy->points()) {
+    for (const QPointF& p : DrawnPoints(series)) {
       if (p.x() < from_x || !std::isfinite(p.y())) continue;
       low = std::min(low, p.y());
       high = std::max(high, p.y());
@@ -244,24 +286,24 @@ AxisRange YRangeFrom(const QChart& chart, double from_x) {
 }
 
 void SetValueAxes(QChart& chart, const QString& x_title, const QString& y_title,
-                  const AxisRange* y, bool log_x) {
-  QAbstractAxis* x_axis = nullptr;
-  if (log_x) {
-    auto* axis = new QLogValueAxis;
-    axis->setBase(10.0);
-    axis->setLabelFormat("%g");
-    axis->setMinorTickCount(8);
-    x_axis = axis;
-  } else {
+                  const AxisRange* y, bool log_x, bool log_y) {
+  const auto new_axis = [](bool log) -> QAbstractAxis* {
+    if (log) {
+      auto* axis = new QLogValueAxis;
+      axis->setBase(10.0);
+      axis->setLabelFormat("%g");
+      axis->setMinorTickCount(8);
+      return axis;
+    }
     auto* axis = new QValueAxis;
     axis->setLabelFormat("%g");
-    x_axis = axis;
-  }
-  auto* y_axis = new QValueAxis;
-  y_axis->setLabelFormat("%g");
+    return axis;
+  };
+  QAbstractAxis* x_axis = new_axis(log_x);
+  QAbstractAxis* y_axis = new_axis(log_y);
   x_axis->setTitleText(x_title);
   y_axis->setTitleText(y_title);
-  for (QAbstractAxis* axis : {x_axis, static_cast<QAbstractAxis*>(y_axis)}) {
+  for (QAbstractAxis* axis : {x_axis, y_axis}) {
     QFont font = axis->titleFont();
     font.setPointSizeF(10.5);
     axis->setTitleFont(font);
@@ -275,23 +317,37 @@ void SetValueAxes(QChart& chart, const QString& x_title, const QString& y_title,
   // Both ranges cover every series (an axis on its own would follow only
   // the first one attached).
   double x_low = std::numeric_limits<double>::infinity(), x_high = -x_low;
+  double y_low = x_low, y_high = -x_low;  // the y values themselves, for a log axis
   for (const QAbstractSeries* series : chart.series()) {
-    if (const auto* xy = qobject_cast<const QXYSeries*>(series)) {
-      for (const QPointF& p : xy->points()) {
-        x_low = std::min(x_low, p.x());
-        x_high = std::max(x_high, p.x());
+    for (const QPointF& p : DrawnPoints(series)) {
+      x_low = std::min(x_low, p.x());
+      x_high = std::max(x_high, p.x());
+      if (std::isfinite(p.y()) && p.y() > 0) {
+        y_low = std::min(y_low, p.y());
+        y_high = std::max(y_high, p.y());
       }
     }
   }
   if (x_low < x_high) x_axis->setRange(x_low, x_high);
-  const AxisRange y_range = y != nullptr ? *y : YRangeFrom(chart, -std::numeric_limits<double>::infinity());
-  y_axis->setRange(y_range.low, y_range.high);
-  if (auto* linear = qobject_cast<QValueAxis*>(x_axis)) linear->applyNiceNumbers();
-  y_axis->applyNiceNumbers();
+  if (log_y) {
+    // A logarithmic axis pads by a factor, and covers whole decades.
+    if (y_low <= y_high) {
+      y_axis->setRange(std::pow(10.0, std::floor(std::log10(y_low))),
+                       std::pow(10.0, std::ceil(std::log10(y_high * 1.0001))));
+    }
+  } else {
+    const AxisRange y_range =
+        y != nullptr ? *y : YRangeFrom(chart, -std::numeric_limits<double>::infinity());
+    y_axis->setRange(y_range.low, y_range.high);
+  }
+  for (QAbstractAxis* axis : {x_axis, y_axis}) {
+    if (auto* linear = qobject_cast<QValueAxis*>(axis)) linear->applyNiceNumbers();
+  }
 }
 
 std::unique_ptr<QChart> NewBarChart(const QString& title, const QStringList& categories,
-                                    const std::vector<BarGroup>& groups, const QString& y_title) {
+                                    const std::vector<BarGroup>& groups, const QString& y_title,
+                                    const QString& x_title) {
   std::unique_ptr<QChart> chart = NewChart(title);
   auto* series = new QBarSeries;
   int estimate_index = 0;
@@ -315,7 +371,7 @@ std::unique_ptr<QChart> NewBarChart(const QString& title, const QStringList& cat
   chart->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
   auto* x_axis = new QBarCategoryAxis;
   x_axis->append(categories);
-  x_axis->setTitleText("parameter");
+  x_axis->setTitleText(x_title);
   auto* y_axis = new QValueAxis;
   y_axis->setTitleText(y_title);
   y_axis->setLabelFormat("%g");

@@ -112,6 +112,10 @@ void AddLine(QChart& chart, const QString& name, const QList<QPointF>& points, Q
              LineRole role, bool show_points = false);
 // Adds single marked points (a chosen order) in the mark colour.
 void AddMarks(QChart& chart, const QString& name, const QList<QPointF>& points);
+// Adds a band between `lower` and `upper` (the same x values), filled in a
+// pale `colour` with thin edges, named `name` in the legend.
+void AddBand(QChart& chart, const QString& name, const QList<QPointF>& lower,
+             const QList<QPointF>& upper, QColor colour);
 
 // A range of values to show, padded a little.
 struct AxisRange {
@@ -124,9 +128,9 @@ struct AxisRange {
 
 // Gives the chart value axes titled `x_title` and `y_title` and attaches
 // every series to them; the y axis covers `y` where it is given, and the x
-// axis is logarithmic (base 10) with `log_x`.
+// (y) axis is logarithmic (base 10) with `log_x` (`log_y`).
 void SetValueAxes(QChart& chart, const QString& x_title, const QString& y_title,
-                  const AxisRange* y = nullptr, bool log_x = false);
+                  const AxisRange* y = nullptr, bool log_x = false, bool log_y = false);
 
 // One group of bars: its legend name, one value per category, and whether it
 // is the truth (drawn as dashed outlines) or an estimate (filled).
@@ -135,11 +139,12 @@ struct BarGroup {
   std::vector<double> values;
   bool truth = false;
 };
-// A bar chart of `groups` over `categories`.
+// A bar chart of `groups` over `categories`, the categories titled `x_title`.
 [[nodiscard]] std::unique_ptr<QChart> NewBarChart(const QString& title,
                                                   const QStringList& categories,
                                                   const std::vector<BarGroup>& groups,
-                                                  const QString& y_title);
+                                                  const QString& y_title,
+                                                  const QString& x_title = "parameter");
 
 // ---------------------------------------------------------------------------
 // Saving.

@@ -1,3 +1,4 @@
+#include <QAreaSeries>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QFile>
@@ -21,6 +22,8 @@
 
 #include "multi_step.h"
 #include "garvent.h"
+#include "lab.h"
+#include "lab_figures.h"
 #include "program_figures.h"
 #include "signal_file.h"
 #include "testing/qt_application.h"
@@ -453,6 +456,197 @@ TEST_F(FiguresTest, BadResultFileLeavesOutOnlyItsFigure) {
 
 // ---------------------------------------------------------------------------
 // The pieces.
+
+// ---------------------------------------------------------------------------
+// The figures of sysid-lab's experiments.
+
+// A summary CSV as the test reads it: column name to the cells of each row.
+std::map<std::string, std::vector<std::string>> Csv(const fs::path& file) {
+  std::ifstream in(file);
+  EXPECT_TRUE(in) << file;
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::string> header;
+  std::stringstream names(line);
+  for (std::string name; std::getline(names, name, ',');) header.push_back(name);
+  std::map<std::string, std::vector<std::string>> columns;
+  while (std::getline(in, line)) {
+    std::stringstream cells(line);
+    std::string cell;
+    for (std::size_t c = 0; c < header.size() && std::getline(cells, cell, ','); ++c) {
+      columns[header[c]].push_back(cell);
+    }
+  }
+  return columns;
+}
+
+// The numbers of `column` in the rows where `key` has `value` (every row
+// with an empty key).
+std::vector<double> Where(const std::map<std::string, std::vector<std::string>>& csv,
+                          const std::string& column, const std::string& key = "",
+                          const std::string& value = "") {
+  std::vector<double> out;
+  const std::vector<std::string>& cells = csv.at(column);
+  for (std::size_t r = 0; r < cells.size(); ++r) {
+    if (key.empty() || csv.at(key)[r] == value) out.push_back(std::stod(cells[r]));
+  }
+  return out;
+}
+
+const QAreaSeries* Band(const QChart& chart, const QString& name) {
+  for (const QAbstractSeries* s : chart.series()) {
+    if (s->name() == name) return qobject_cast<const QAreaSeries*>(s);
+  }
+  ADD_FAILURE() << "no band " << name.toStdString();
+  return nullptr;
+}
+
+std::vector<double> YsOf(const QXYSeries* series) {
+  std::vector<double> ys;
+  for (const QPointF& p : series->points()) ys.push_back(p.y());
+  return ys;
+}
+
+class LabFiguresTest : public gui::testing::QtTest {
+ protected:
+  // Every experiment of sysid-lab at a small size into the folder lab/.
+  static void SetUpTestSuite() {
+    QtTest::SetUpTestSuite();
+    folder_ = new sysid::testing::TempDir;
+    const std::vector<std::vector<std::string>> experiments = {
+        {"tracking", "--runs", "12"},
+        {"bias", "--runs", "12", "--samples", "300"},
+        {"convergence", "--runs", "12", "--lengths", "50,100,200"},
+        {"order", "--runs", "12", "--lengths", "100,300", "--variances", "0.01,1"},
+    };
+    for (std::vector<std::string> args : experiments) {
+      args.insert(args.end(), {"--out", "lab"});
+      std::ostringstream out, err;
+      ASSERT_EQ(lab::RunLab(args, folder_->path(), out, err), 0) << err.str();
+    }
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static fs::path Lab() { return folder_->path() / "lab"; }
+  static ProgramFigures Build(const std::string& experiment) {
+    ProgramFigures figures = BuildLabFigures(experiment, Lab());
+    EXPECT_TRUE(figures.problems.empty()) << figures.problems.front();
+    for (const Figure& figure : figures.figures) {
+      EXPECT_TRUE(figure.name.starts_with(experiment + "-")) << figure.name;
+    }
+    return figures;
+  }
+
+ private:
+  static sysid::testing::TempDir* folder_;
+};
+sysid::testing::TempDir* LabFiguresTest::folder_ = nullptr;
+
+TEST_F(LabFiguresTest, SeriesAreTheSummaryFilesNumbers) {
+  {
+    SCOPED_TRACE("bias");
+    const auto csv = Csv(Lab() / "bias_summary.csv");
+    const auto figures = Build("bias");
+    ASSERT_EQ(figures.figures.size(), 4u);
+    const QChart& chart = ChartOf(figures, "bias-b2");
+    for (const char* estimator : {"ls", "rels", "riv", "els"}) {
+      SCOPED_TRACE(estimator);
+      std::vector<double> mean, std, truth;
+      for (std::size_t r = 0; r < csv.at("mean").size(); ++r) {
+        if (csv.at("parameter")[r] != "b2" || csv.at("estimator")[r] != estimator) continue;
+        mean.push_back(std::stod(csv.at("mean")[r]));
+        std.push_back(std::stod(csv.at("std")[r]));
+        truth.push_back(std::stod(csv.at("truth")[r]));
+      }
+      ASSERT_EQ(mean.size(), 4u);  // the four default noise variances
+      EXPECT_EQ(Ys(chart, QString(estimator) + " mean"), mean);
+      const QAreaSeries* band = Band(chart, QString(estimator) + " mean ± 1 std over 12 runs");
+      ASSERT_NE(band, nullptr);
+      for (std::size_t i = 0; i < mean.size(); ++i) {
+        EXPECT_EQ(YsOf(band->upperSeries())[i], mean[i] + std[i]);
+        EXPECT_EQ(YsOf(band->lowerSeries())[i], mean[i] - std[i]);
+      }
+      EXPECT_EQ(Ys(chart, "b2 true"), truth);
+    }
+  }
+  {
+    SCOPED_TRACE("convergence");
+    const auto csv = Csv(Lab() / "convergence_summary.csv");
+    const auto figures = Build("convergence");
+    const QChart& chart = ChartOf(figures, "convergence-error");
+    for (const char* estimator : {"ls", "rels", "riv", "els"}) {
+      EXPECT_EQ(Ys(chart, QString(estimator) + " rms error"),
+                Where(csv, "rms_error", "estimator", estimator));
+    }
+    EXPECT_EQ(Ys(chart, "c/√N reference"), Where(csv, "reference_1_over_sqrt_n", "estimator", "ls"));
+    EXPECT_NEAR(Ys(chart, "c/√N reference")[0] / Ys(chart, "c/√N reference")[2], 2.0, 1e-12);
+  }
+  {
+    SCOPED_TRACE("order");
+    const auto csv = Csv(Lab() / "order_summary.csv");
+    const auto figures = Build("order");
+    EXPECT_EQ(figures.figures.size(), 3u * 2u);  // three methods at two lengths
+    const QChart& chart = ChartOf(figures, "order-pure_aic-n300");
+    std::vector<double> share;
+    for (std::size_t r = 0; r < csv.at("share").size(); ++r) {
+      if (csv.at("method")[r] == "pure_aic" && csv.at("samples")[r] == "300" &&
+          csv.at("variance")[r] == "1") {
+        share.push_back(std::stod(csv.at("share")[r]));
+      }
+    }
+    ASSERT_EQ(share.size(), 10u);
+    EXPECT_EQ(Bars(chart, "noise variance 1"), share);
+  }
+  {
+    SCOPED_TRACE("tracking");
+    const auto csv = Csv(Lab() / "tracking_summary.csv");
+    const auto figures = Build("tracking");
+    const QChart& chart = ChartOf(figures, "tracking-tradeoff");
+    const QXYSeries* window = Series(chart, "sliding window of 50, 100, 200, 400 samples");
+    ASSERT_NE(window, nullptr);
+    const std::vector<double> median = Where(csv, "median_samples", "estimator", "window");
+    const std::vector<double> var_a = Where(csv, "mean_var_a", "estimator", "window");
+    const std::vector<double> var_b = Where(csv, "mean_var_b", "estimator", "window");
+    ASSERT_EQ(window->points().size(), 4);
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(window->points()[qsizetype(i)].x(), median[i]);
+      EXPECT_EQ(window->points()[qsizetype(i)].y(), var_a[i] + var_b[i]);
+    }
+  }
+}
+
+// A summary that holds a cell that is not a number leaves out its figures
+// with one line naming the file; a missing one too; the others are drawn and
+// saved.
+TEST_F(LabFiguresTest, BadSummaryLeavesOutOnlyItsFigures) {
+  sysid::testing::TempDir dir;
+  for (const char* name : {"bias_summary.csv", "bias_settings.txt", "convergence_summary.csv",
+                           "convergence_settings.txt"}) {
+    fs::copy_file(Lab() / name, dir.path() / name);
+  }
+  {
+    std::ofstream out(dir.path() / "convergence_summary.csv", std::ios::app);
+    out << "400,ls,0.1x,0.05\n";
+  }
+  const ProgramFigures convergence = BuildLabFigures("convergence", dir.path());
+  EXPECT_TRUE(convergence.figures.empty());
+  ASSERT_EQ(convergence.problems.size(), 1u);
+  EXPECT_NE(convergence.problems[0].find("convergence_summary.csv: \"0.1x\""), std::string::npos)
+      << convergence.problems[0];
+  const ProgramFigures order = BuildLabFigures("order", dir.path());
+  ASSERT_EQ(order.problems.size(), 1u);
+  EXPECT_NE(order.problems[0].find("order_summary.csv: missing"), std::string::npos);
+
+  const ProgramFigures bias = BuildLabFigures("bias", dir.path());
+  EXPECT_TRUE(bias.problems.empty());
+  ASSERT_EQ(bias.figures.size(), 4u);
+  const auto paths = SaveFigure(bias.figures[0], dir.path());
+  EXPECT_EQ(paths[0].filename(), "bias-a1.png");
+  const QImage image(QString::fromStdString(paths[0].string()));
+  EXPECT_EQ(image.size(), kFigureSize);
+}
 
 TEST(FigurePieces, LabelledValuesAreTakenOnlyAfterABlankOrALineStart) {
   const struct {

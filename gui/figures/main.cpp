@@ -3,6 +3,8 @@
 // program, as scripts/demo leaves it) into FOLDER/figures/, each as PNG and
 // SVG. A figure whose result file is missing or bad is one line on standard
 // error naming the figure and the file; the other figures are still drawn.
+// sysid-figures --lab FOLDER draws instead the figures of sysid-lab's
+// experiments from FOLDER/lab/ (scripts/run-lab) into FOLDER/lab/figures/.
 #include <QApplication>
 #include <QCommandLineParser>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "lab_figures.h"
 #include "program_figures.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +33,11 @@ int main(int argc, char** argv) {
       "program", "draw only the figures of PROGRAM (Dumarel, Brevane, ...; may be repeated)",
       "PROGRAM");
   parser.addOption(only);
+  const QCommandLineOption lab(
+      "lab",
+      "draw instead the figures of sysid-lab's experiments from FOLDER/lab/ (scripts/run-lab)\n"
+      "into FOLDER/lab/figures/, each as <experiment>-<what>.png and .svg");
+  parser.addOption(lab);
   parser.process(app);
 
   const QStringList positional = parser.positionalArguments();
@@ -51,7 +59,16 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const std::filesystem::path out = folder / "figures";
+  const bool lab_mode = parser.isSet(lab);
+  if (lab_mode && !chosen.isEmpty()) {
+    std::fprintf(stderr, "sysid-figures: --lab draws the experiments, not --program\n");
+    return 1;
+  }
+  if (lab_mode && !std::filesystem::is_directory(folder / "lab")) {
+    std::fprintf(stderr, "sysid-figures: %s is not a folder\n", (folder / "lab").string().c_str());
+    return 1;
+  }
+  const std::filesystem::path out = lab_mode ? folder / "lab" / "figures" : folder / "figures";
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
   if (ec) {
@@ -60,9 +77,13 @@ int main(int argc, char** argv) {
   }
 
   int problems = 0;
-  for (const std::string& program : sysid::figures::FigurePrograms()) {
-    if (!chosen.isEmpty() && !chosen.contains(QString::fromStdString(program))) continue;
-    sysid::figures::ProgramFigures figures = sysid::figures::BuildProgramFigures(program, folder);
+  const std::vector<std::string>& names =
+      lab_mode ? sysid::figures::LabExperiments() : sysid::figures::FigurePrograms();
+  for (const std::string& name : names) {
+    if (!chosen.isEmpty() && !chosen.contains(QString::fromStdString(name))) continue;
+    sysid::figures::ProgramFigures figures =
+        lab_mode ? sysid::figures::BuildLabFigures(name, folder / "lab")
+                 : sysid::figures::BuildProgramFigures(name, folder);
     for (const auto& figure : figures.figures) {
       try {
         const auto paths = sysid::figures::SaveFigure(figure, out);

@@ -35,16 +35,6 @@ using korvane::kFTestThreshold;
 // Lags of the residual autocorrelation.
 constexpr int kAutocorrelationLags = 20;
 
-// Builds one figure; a bad input leaves it out with one line.
-void Draw(ProgramFigures& out, const std::string& name, const std::string& caption,
-          const std::function<std::unique_ptr<QChart>()>& build) {
-  try {
-    out.figures.push_back({name, caption, build()});
-  } catch (const std::exception& e) {
-    out.problems.push_back(name + " not drawn: " + e.what());
-  }
-}
-
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QList<QPointF> Column(const std::vector<std::vector<double>>& rows, std::size_t column,
@@ -651,6 +641,15 @@ void LumiskFigures(const fs::path& dir, ProgramFigures& out) {
 }
 
 }  // namespace
+
+void Draw(ProgramFigures& out, const std::string& name, const std::string& caption,
+          const std::function<std::unique_ptr<QChart>()>& build) {
+  try {
+    out.figures.push_back({name, caption, build()});
+  } catch (const std::exception& e) {
+    out.problems.push_back(name + " not drawn: " + e.what());
+  }
+}
 
 const std::vector<std::string>& FigurePrograms() {
   static const std::vector<std::string> programs = {

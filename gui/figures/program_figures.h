@@ -16,6 +16,8 @@
 
 #include <complex>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,11 @@ struct ProgramFigures {
   std::vector<Figure> figures;        // those that could be drawn
   std::vector<std::string> problems;  // "<figure> not drawn: <file>: <what>"
 };
+
+// Builds one figure into `out`; a bad input (an exception from `build`)
+// leaves it out with one line "<name> not drawn: <what>".
+void Draw(ProgramFigures& out, const std::string& name, const std::string& caption,
+          const std::function<std::unique_ptr<QChart>()>& build);
 
 // The programs in the order of the demonstration.
 [[nodiscard]] const std::vector<std::string>& FigurePrograms();

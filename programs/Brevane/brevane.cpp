@@ -16,33 +16,6 @@
 namespace sysid::brevane {
 namespace {
 
-constexpr int kSamples = 902;
-constexpr int kChangeSample = 300;
-constexpr int kWindow = 200;
-constexpr int kFirstStep = kFirstWindowStep;
-constexpr int kEndStep = kEndWindowStep;  // one past the last window step
-constexpr int kCountOffset = 400;
-constexpr double kAfterChange[2] = {0.6, 0.3};
-constexpr double kThreshold = kStopTolerance;
-
-// Text as an output stream writes it in its default format (%g, six
-// significant digits), whatever the global locale.
-class StreamText : public std::ostringstream {
- public:
-  StreamText() { imbue(std::locale::classic()); }
-};
-
-// Writes `text` to `out` a line at a time, flushing at each line end.
-void WriteFlushedLines(std::ostream& out, std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
-    out.write(text.data(), static_cast<std::streamsize>(length));
-    out.flush();
-    text.remove_prefix(length);
-  }
-}
-
 // The weight of a sample that enters the window and of one that leaves it.
 constexpr double kAdd = 1.0;
 constexpr double kRemove = -1.0;
@@ -68,6 +41,33 @@ void UpdateWindow(const double* p, const double* theta, const double* phi, doubl
   }
 }
 
+constexpr int kSamples = 902;
+constexpr int kChangeSample = 300;
+constexpr int kWindow = kBrevaneWindow;
+constexpr int kFirstStep = kFirstWindowStep;
+constexpr int kEndStep = kEndWindowStep;  // one past the last window step
+constexpr int kCountOffset = 400;
+constexpr double kAfterChange[2] = {0.6, 0.3};
+constexpr double kThreshold = kStopTolerance;
+
+// Text as an output stream writes it in its default format (%g, six
+// significant digits), whatever the global locale.
+class StreamText : public std::ostringstream {
+ public:
+  StreamText() { imbue(std::locale::classic()); }
+};
+
+// Writes `text` to `out` a line at a time, flushing at each line end.
+void WriteFlushedLines(std::ostream& out, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+    out.write(text.data(), static_cast<std::streamsize>(length));
+    out.flush();
+    text.remove_prefix(length);
+  }
+}
+
 void Estimate(const std::filesystem::path& dir, std::ostream& out) {
   const std::vector<double> u = ReadSignalValues(dir, "M序列.txt", kSamples);
   const std::vector<double> v = ReadSignalValues(dir, "Gauss2.txt", kSamples);
@@ -85,36 +85,14 @@ void Estimate(const std::filesystem::path& dir, std::ostream& out) {
   y[0] = v[0];
   for (int k = 1; k < kSamples; ++k) y[k] = -a[k] * y[k - 1] + b[k] * u[k - 1] + v[k];
 
-  // Batch least squares over the first window, samples 2 .. 201.
-  std::vector<double> h(kWindow * 2), ht(2 * kWindow), target(kWindow);
-  for (int i = 0; i < kWindow; ++i) {
-    h[i * 2] = -y[i + 1];
-    h[i * 2 + 1] = u[i + 1];
-    target[i] = y[i + 2];
-  }
-  for (int i = 0; i < kWindow; ++i) {
-    ht[i] = h[i * 2];
-    ht[kWindow + i] = h[i * 2 + 1];
-  }
-  double p[4];
-  matmul(ht.data(), h.data(), 2, kWindow, 2, p);
-  matinv(p, 2, SingularityTest::kNegligiblePivot, SingularReport{&console});
-  std::vector<double> x(2 * kWindow);
-  matmul(p, ht.data(), 2, 2, kWindow, x.data());
-  double theta[2];
-  matmul(x.data(), target.data(), 2, kWindow, 1, theta);
+  SlidingWindowLs estimator(u, y, kWindow, SingularReport{&console});
+  const std::array<double, 2>& theta = estimator.theta();
   console << theta[0] << "  " << theta[1] << "  " << '\n';
   mdata << theta[0] << "  " << theta[1] << "  " << '\n';
 
   int k = kFirstStep;
   for (; k < kEndStep; ++k) {
-    // Add the newest sample, t = k + 2, then remove the oldest, t' = k - 198.
-    const double phi[2] = {-y[k + 1], u[k + 1]};
-    double theta_added[2], p_added[4];
-    UpdateWindow(p, theta, phi, y[k + 2], kAdd, p_added, theta_added);
-    const double psi[2] = {-y[k - 199], u[k - 199]};
-    UpdateWindow(p_added, theta_added, psi, y[k - 198], kRemove, p, theta);
-
+    estimator.Step(k);
     double error[2];
     for (int i = 0; i < 2; ++i) {
       error[i] = std::fabs(theta[i] - kAfterChange[i]) / kAfterChange[i];
@@ -133,6 +111,37 @@ void Estimate(const std::filesystem::path& dir, std::ostream& out) {
 }
 
 }  // namespace
+
+SlidingWindowLs::SlidingWindowLs(std::span<const double> u, std::span<const double> y, int window,
+                                 SingularReport report)
+    : u_(u), y_(y), window_(window) {
+  // Batch least squares over the first window, samples 2 .. window + 1.
+  std::vector<double> h(window * 2), ht(2 * window), target(window);
+  for (int i = 0; i < window; ++i) {
+    h[i * 2] = -y[i + 1];
+    h[i * 2 + 1] = u[i + 1];
+    target[i] = y[i + 2];
+  }
+  for (int i = 0; i < window; ++i) {
+    ht[i] = h[i * 2];
+    ht[window + i] = h[i * 2 + 1];
+  }
+  matmul(ht.data(), h.data(), 2, window, 2, p_);
+  matinv(p_, 2, SingularityTest::kNegligiblePivot, report);
+  std::vector<double> x(2 * window);
+  matmul(p_, ht.data(), 2, 2, window, x.data());
+  matmul(x.data(), target.data(), 2, window, 1, theta_.data());
+}
+
+void SlidingWindowLs::Step(int k) {
+  // Add the newest sample, t = k + 2, then remove the oldest, t' = k + 2 - window.
+  const double phi[2] = {-y_[k + 1], u_[k + 1]};
+  double theta_added[2], p_added[4];
+  UpdateWindow(p_, theta_.data(), phi, y_[k + 2], kAdd, p_added, theta_added);
+  const int oldest = k + 2 - window_;
+  const double psi[2] = {-y_[oldest - 1], u_[oldest - 1]};
+  UpdateWindow(p_added, theta_added, psi, y_[oldest], kRemove, p_, theta_.data());
+}
 
 int RunBrevane(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
   return RunConsoleMethod(Estimate, dir, out, err);

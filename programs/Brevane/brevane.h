@@ -24,8 +24,13 @@
 #ifndef SYSID_PROGRAMS_BREVANE_BREVANE_H_
 #define SYSID_PROGRAMS_BREVANE_BREVANE_H_
 
+#include <array>
 #include <filesystem>
 #include <iosfwd>
+#include <span>
+#include <vector>
+
+#include "matrix.h"
 
 namespace sysid::brevane {
 
@@ -36,6 +41,34 @@ namespace sysid::brevane {
 inline constexpr int kFirstWindowStep = 200;
 inline constexpr int kEndWindowStep = 900;
 inline constexpr double kStopTolerance = 0.01;
+
+// Brevane's window length.
+inline constexpr int kBrevaneWindow = 200;
+
+// Least squares over a sliding window of `window` samples for the model
+// y(t) = phi(t)^T theta + v(t), phi(t) = (-y(t-1), u(t-1)), theta = (a, b).
+// The start is the batch estimate over samples 2 .. window + 1 (P the inverse
+// of its information matrix); window step k (k = window, window + 1, ...)
+// adds sample k + 2 and removes sample k + 2 - window, so that after step k
+// the window covers samples k + 3 - window .. k + 2. u and y stay the
+// caller's and must outlive the estimator.
+class SlidingWindowLs {
+ public:
+  // A singular batch matrix writes the message of `report` and the steps go
+  // on with what the matrix holds.
+  SlidingWindowLs(std::span<const double> u, std::span<const double> y, int window,
+                  SingularReport report = {});
+
+  // Window step k: the next step after the batch is k = window.
+  void Step(int k);
+  const std::array<double, 2>& theta() const { return theta_; }
+
+ private:
+  std::span<const double> u_, y_;
+  int window_;
+  std::array<double, 2> theta_;
+  double p_[4];
+};
 
 // Runs Brevane in `dir` and returns its exit status. Both inputs are read and
 // checked before any output file is created; a missing or short input, a token

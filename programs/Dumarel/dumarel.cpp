@@ -11,53 +11,76 @@
 #include "text.h"
 
 namespace sysid::dumarel {
-namespace {
 
-constexpr int kSamples = 1000;
-constexpr int kSteps = kDumarelSteps;
-constexpr double kLambda = 0.99;
-constexpr double kFinalA = kTrueParametersAfterSwitch.a;
-constexpr double kFinalB = kTrueParametersAfterSwitch.b;
-constexpr const char* kResultFile = "递推结果.txt";
-
-std::vector<double> SimulatePlant(const std::vector<double>& u, const std::vector<double>& v) {
-  std::vector<double> y(kSamples);
+std::vector<double> SimulateSwitchingPlant(std::span<const double> u, std::span<const double> v,
+                                           int switch_sample) {
+  std::vector<double> y(v.size());
+  if (v.empty()) return y;
   y[0] = v[0];
-  for (int k = 1; k < kSamples; ++k) {
-    const double a = k < kSwitchSample ? kTrueParametersBeforeSwitch.a : kFinalA;
-    const double b = k < kSwitchSample ? kTrueParametersBeforeSwitch.b : kFinalB;
+  for (std::size_t k = 1; k < v.size(); ++k) {
+    const bool before = static_cast<std::ptrdiff_t>(k) < switch_sample;
+    const double a = before ? kTrueParametersBeforeSwitch.a : kTrueParametersAfterSwitch.a;
+    const double b = before ? kTrueParametersBeforeSwitch.b : kTrueParametersAfterSwitch.b;
     y[k] = -a * y[k - 1] + b * u[k - 1] + v[k];
   }
   return y;
 }
 
+ForgettingFactorRls::ForgettingFactorRls(const ForgettingFactorSettings& settings)
+    : lambda_(settings.lambda),
+      theta_(settings.theta0),
+      p_{settings.p0, 0.0, 0.0, settings.p0} {}
+
+void ForgettingFactorRls::Update(const double phi[2], double target) {
+  double r[2], g[2], m[4];
+  matmul(phi, p_, 1, 2, 2, r);
+  const double s = r[0] * phi[0] + r[1] * phi[1];
+  matmul(p_, phi, 2, 2, 1, g);
+  const double gain[2] = {g[0] / (lambda_ + s), g[1] / (lambda_ + s)};
+  matmul(g, r, 2, 1, 2, m);
+  // P <- (P - g r / (lambda + s)) / lambda, from P as it stood.
+  for (int i = 0; i < 4; ++i) {
+    p_[i] = p_[i] - m[i] / (lambda_ + s);
+    p_[i] = p_[i] / lambda_;
+  }
+  double prediction;
+  matmul(phi, theta_.data(), 1, 2, 1, &prediction);
+  for (int i = 0; i < 2; ++i) theta_[i] = theta_[i] + gain[i] * (target - prediction);
+}
+
+std::vector<std::array<double, 2>> ForgettingFactorTrajectory(std::span<const double> u,
+                                                              std::span<const double> y, int steps,
+                                                              const ForgettingFactorSettings& settings) {
+  ForgettingFactorRls rls(settings);
+  std::vector<std::array<double, 2>> trajectory(steps);
+  for (int k = 0; k < steps; ++k) {
+    const int t = k + 2;
+    const double phi[2] = {-y[t - 1], u[t - 1]};
+    rls.Update(phi, y[t]);
+    trajectory[k] = rls.theta();
+  }
+  return trajectory;
+}
+
+namespace {
+
+constexpr int kSamples = 1000;
+constexpr int kSteps = kDumarelSteps;
+constexpr double kFinalA = kTrueParametersAfterSwitch.a;
+constexpr double kFinalB = kTrueParametersAfterSwitch.b;
+constexpr const char* kResultFile = "递推结果.txt";
+
 void Estimate(const std::filesystem::path& dir, std::ostream& out) {
   const std::vector<double> u = ReadSignalValues(dir, "m.txt", kSamples);
   const std::vector<double> v = ReadSignalValues(dir, "whitenoise.txt", kSamples);
-  const std::vector<double> y = SimulatePlant(u, v);
+  const std::vector<double> y = SimulateSwitchingPlant(u, v);
+  const std::vector<std::array<double, 2>> estimates = ForgettingFactorTrajectory(u, y, kSteps);
 
-  double theta[2] = {0.0, 0.0};
-  double p[4] = {1000.0 * 1000.0, 0.0, 0.0, 1000.0 * 1000.0};
   std::string trajectory;
-  for (int k = 0; k < kSteps; ++k) {
-    const int t = k + 2;
-    const double phi[2] = {-y[t - 1], u[t - 1]};
-    double r[2], g[2], m[4];
-    matmul(phi, p, 1, 2, 2, r);
-    const double s = r[0] * phi[0] + r[1] * phi[1];
-    matmul(p, phi, 2, 2, 1, g);
-    const double gain[2] = {g[0] / (kLambda + s), g[1] / (kLambda + s)};
-    matmul(g, r, 2, 1, 2, m);
-    for (int i = 0; i < 4; ++i) {
-      p[i] = p[i] - m[i] / (kLambda + s);
-      p[i] = p[i] / kLambda;
-    }
-    double prediction;
-    matmul(phi, theta, 1, 2, 1, &prediction);
-    for (int i = 0; i < 2; ++i) theta[i] = theta[i] + gain[i] * (y[t] - prediction);
+  for (const std::array<double, 2>& theta : estimates) {
     trajectory += StrFormat("%lf    %lf    \n", theta[0], theta[1]);
   }
-
+  const std::array<double, 2>& theta = estimates.back();
   WriteTextFile(dir, kResultFile, trajectory);
   out << ToOutputText(StrFormat("%lf   %lf   \n误差:\n%lf   %lf   ", theta[0], theta[1],
                                 theta[0] - kFinalA, theta[1] - kFinalB));

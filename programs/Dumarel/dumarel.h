@@ -17,8 +17,11 @@
 #ifndef SYSID_PROGRAMS_DUMAREL_DUMAREL_H_
 #define SYSID_PROGRAMS_DUMAREL_DUMAREL_H_
 
+#include <array>
 #include <filesystem>
 #include <iosfwd>
+#include <span>
+#include <vector>
 
 namespace sysid::dumarel {
 
@@ -34,6 +37,46 @@ inline constexpr int kSwitchSample = 300;
 // Steps of the recursion; step i (from 1) has the target y(i + 1) and writes
 // line i of "递推结果.txt".
 inline constexpr int kDumarelSteps = 900;
+
+// Dumarel's forgetting factor.
+inline constexpr double kDumarelForgettingFactor = 0.99;
+
+// The switching plant y(k) = -a y(k-1) + b u(k-1) + v(k), y(0) = v(0), with
+// kTrueParametersBeforeSwitch for k < switch_sample and
+// kTrueParametersAfterSwitch from switch_sample on; as many samples as v holds
+// (u holds at least as many).
+[[nodiscard]] std::vector<double> SimulateSwitchingPlant(std::span<const double> u,
+                                                         std::span<const double> v,
+                                                         int switch_sample = kSwitchSample);
+
+// Settings of the forgetting-factor recursion: the factor lambda, in (0, 1],
+// and the start values theta(0) and P(0) = p0 I.
+struct ForgettingFactorSettings {
+  double lambda = kDumarelForgettingFactor;
+  std::array<double, 2> theta0 = {0.0, 0.0};
+  double p0 = 1000.0 * 1000.0;
+};
+
+// Recursive least squares with a forgetting factor for the model
+// y(t) = phi(t)^T theta + v(t), phi(t) = (-y(t-1), u(t-1)), theta = (a, b).
+class ForgettingFactorRls {
+ public:
+  explicit ForgettingFactorRls(const ForgettingFactorSettings& settings = {});
+
+  // One step on the target y(t) with regressor phi = (-y(t-1), u(t-1)).
+  void Update(const double phi[2], double target);
+  const std::array<double, 2>& theta() const { return theta_; }
+
+ private:
+  double lambda_;
+  std::array<double, 2> theta_;
+  double p_[4];
+};
+
+// The estimates after each of `steps` steps on the targets y(2) .. y(steps + 1).
+[[nodiscard]] std::vector<std::array<double, 2>> ForgettingFactorTrajectory(
+    std::span<const double> u, std::span<const double> y, int steps,
+    const ForgettingFactorSettings& settings = {});
 
 // Runs Dumarel in `dir` and returns its exit status. Both inputs are read and
 // checked before "递推结果.txt" is created; a missing or short input, a token

@@ -61,23 +61,14 @@ bool Estimate(const std::filesystem::path& dir, std::ostream& out) {
     y[k] = -a1 * y[k - 1] - a2 * y[k - 2] + b1 * u[k - 1] + b2 * u[k - 2] + e[k];
   }
 
-  double theta[4] = {0.0, 0.0, 0.0, 0.0};
-  double p[16] = {};
-  for (int i = 0; i < 4; ++i) p[i * 4 + i] = 1e6;
-  std::vector<double> x(kFirstSample + kSteps, 0.0);  // the auxiliary model's output
+  RecursiveIv iv;
+  const std::array<double, 4>& theta = iv.theta();
   std::string trace = kTraceHeader;
   for (int n = 0; n < kSteps; ++n) {
-    const int t = n + kFirstSample;
-    const double phi[4] = {-y[t - 1], -y[t - 2], u[t - 1], u[t - 2]};
-    const double z[4] = {-x[t - 1], -x[t - 2], u[t - 1], u[t - 2]};
-    double q[4], s;
-    matmul(p, z, 4, 4, 1, q);
-    matmul(phi, q, 1, 4, 1, &s);
-    UpdateInGainForm<4>(q, s, phi, y[t], theta, p);
+    iv.Step(u, y, n + kFirstSample);
     trace += StrFormat("N:%d", n);
     for (double estimate : theta) trace += StrFormat(" %lf  ", estimate);
     trace += "\n";
-    matmul(z, theta, 1, 4, 1, &x[t]);
   }
 
   std::string console, result;
@@ -92,6 +83,22 @@ bool Estimate(const std::filesystem::path& dir, std::ostream& out) {
 }
 
 }  // namespace
+
+RecursiveIv::RecursiveIv(const IvSettings& settings) : theta_(settings.theta0), p_{} {
+  for (int i = 0; i < 4; ++i) p_[i * 4 + i] = settings.p0;
+}
+
+void RecursiveIv::Step(std::span<const double> u, std::span<const double> y, int t) {
+  const double phi[4] = {-y[t - 1], -y[t - 2], u[t - 1], u[t - 2]};
+  const double z[4] = {-last_x_, -x_before_, u[t - 1], u[t - 2]};
+  double q[4], s;
+  matmul(p_, z, 4, 4, 1, q);
+  matmul(phi, q, 1, 4, 1, &s);
+  UpdateInGainForm<4>(q, s, phi, y[t], theta_.data(), p_);
+  // The auxiliary model's output with the estimate just updated.
+  x_before_ = last_x_;
+  matmul(z, theta_.data(), 1, 4, 1, &last_x_);
+}
 
 int RunElvaris(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
   bool opened_all = true;

@@ -27,11 +27,37 @@
 #include <array>
 #include <filesystem>
 #include <iosfwd>
+#include <span>
 
 namespace sysid::elvaris {
 
 // The plant's true (a1, a2, b1, b2), in the model's sign convention.
 inline constexpr std::array<double, 4> kElvarisTruth = {-1.5, 0.7, 1.0, 0.5};
+
+// Start values of the recursion: theta(0) and P(0) = p0 I.
+struct IvSettings {
+  std::array<double, 4> theta0{};
+  double p0 = 1e6;
+};
+
+// Recursive instrumental variables for
+//   y(t) = -a1 y(t-1) - a2 y(t-2) + b1 u(t-1) + b2 u(t-2) + e(t),
+// the instruments z(t) = (-x(t-1), -x(t-2), u(t-1), u(t-2)) from the
+// auxiliary model x(t) = z(t)^T theta, its outputs 0 before the first two
+// steps.
+class RecursiveIv {
+ public:
+  explicit RecursiveIv(const IvSettings& settings = {});
+
+  // One step on sample t (t >= 2).
+  void Step(std::span<const double> u, std::span<const double> y, int t);
+  const std::array<double, 4>& theta() const { return theta_; }
+
+ private:
+  std::array<double, 4> theta_;
+  double p_[16];
+  double last_x_ = 0.0, x_before_ = 0.0;
+};
 
 // Runs Elvaris in `dir` and returns its exit status. A file that cannot be
 // opened (an input, or an output that cannot be created) prints "ERROR" on

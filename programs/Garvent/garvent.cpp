@@ -33,30 +33,13 @@ void Estimate(const std::filesystem::path& dir, std::ostream&) {
            0.2 * v[k - 2];
   }
 
-  GarventParameters theta{};
-  double p[36] = {};
-  for (int i = 0; i < 6; ++i) p[i * 6 + i] = 1e6;
-  // The residual of output sample k is kept at position k - 2; those of
-  // samples 2 and 3 are 0.
-  std::vector<double> residual(kInputs, 0.0);
+  RecursiveExtendedLs rels;
   std::vector<GarventParameters> history(kHistoryRows);
   int last = kLastStep;
   for (int j = kFirstStep; j <= kLastStep; ++j) {
-    const int k = j + 2;
-    const double phi[6] = {-y[k - 1], -y[k - 2], u[k - 1], u[k - 2], residual[j - 1],
-                           residual[j - 2]};
-    double p_phi[6], phi_p[6], s;
-    matmul(p, phi, 6, 6, 1, p_phi);
-    matmul(phi, p, 1, 6, 6, phi_p);
-    matmul(phi_p, phi, 1, 6, 1, &s);
-    UpdateInGainForm<6>(p_phi, s, phi, y[k], theta.data(), p);
-
-    // The residual with the new estimate stands in for the noise from now on.
-    double fitted;
-    matmul(phi, theta.data(), 1, 6, 1, &fitted);
-    residual[j] = y[k] - fitted;
-    history[j] = theta;
-    if (GarventStopRuleMet(theta)) {
+    rels.Step(u, y, j + 2);
+    history[j] = rels.theta();
+    if (GarventStopRuleMet(rels.theta())) {
       last = j;
       break;
     }
@@ -71,6 +54,29 @@ void Estimate(const std::filesystem::path& dir, std::ostream&) {
 }
 
 }  // namespace
+
+RecursiveExtendedLs::RecursiveExtendedLs(const ExtendedLsSettings& settings)
+    : theta_(settings.theta0), p_{} {
+  for (int i = 0; i < 6; ++i) p_[i * 6 + i] = settings.p0;
+}
+
+double RecursiveExtendedLs::Step(std::span<const double> u, std::span<const double> y, int k) {
+  const double phi[6] = {-y[k - 1], -y[k - 2], u[k - 1], u[k - 2], last_residual_,
+                         residual_before_};
+  double p_phi[6], phi_p[6], s;
+  matmul(p_, phi, 6, 6, 1, p_phi);
+  matmul(phi, p_, 1, 6, 6, phi_p);
+  matmul(phi_p, phi, 1, 6, 1, &s);
+  UpdateInGainForm<6>(p_phi, s, phi, y[k], theta_.data(), p_);
+
+  // The residual with the new estimate stands in for the noise from now on.
+  double fitted;
+  matmul(phi, theta_.data(), 1, 6, 1, &fitted);
+  const double residual = y[k] - fitted;
+  residual_before_ = last_residual_;
+  last_residual_ = residual;
+  return residual;
+}
 
 bool GarventStopRuleMet(const GarventParameters& theta, const GarventParameters& truth) {
   double largest = 0.0;

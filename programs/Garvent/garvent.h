@@ -24,6 +24,7 @@
 #include <array>
 #include <filesystem>
 #include <iosfwd>
+#include <span>
 
 namespace sysid::garvent {
 
@@ -42,6 +43,31 @@ inline constexpr GarventParameters kGarventTruth = {-1.5, 0.7, 1.0, 0.5, -1.0, 0
 // The stop rule: the largest |theta_i - truth_i| is below 0.01, strictly.
 bool GarventStopRuleMet(const GarventParameters& theta,
                         const GarventParameters& truth = kGarventTruth);
+
+// Start values of the recursion: theta(0) and P(0) = p0 I.
+struct ExtendedLsSettings {
+  GarventParameters theta0{};
+  double p0 = 1e6;
+};
+
+// Recursive extended least squares for
+//   y(k) = -a1 y(k-1) - a2 y(k-2) + b1 u(k-1) + b2 u(k-2) + v(k) + c1 v(k-1) + c2 v(k-2),
+// the noise values in the regressor replaced by the a-posteriori residuals
+// of the last two steps (0 before the first two steps).
+class RecursiveExtendedLs {
+ public:
+  explicit RecursiveExtendedLs(const ExtendedLsSettings& settings = {});
+
+  // One step on output sample k (k >= 2); returns its residual
+  // y(k) - phi^T theta with the updated theta.
+  double Step(std::span<const double> u, std::span<const double> y, int k);
+  const GarventParameters& theta() const { return theta_; }
+
+ private:
+  GarventParameters theta_;
+  double p_[36];
+  double last_residual_ = 0.0, residual_before_ = 0.0;
+};
 
 inline constexpr const char* kGarventHelp =
     "garvent: recursive extended least squares on a second-order plant driven\n"

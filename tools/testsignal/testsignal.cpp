@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "tessary.h"
+#include "seeded_noise.h"
 #include "signal_fields.h"
 #include "signal_generators.h"
 #include "text.h"
@@ -23,11 +25,14 @@ using namespace tessary;
 constexpr const char* kHelp =
     "testsignal: writes a test signal in the suite's signal-file format.\n"
     "\n"
-    "  testsignal noise FILE [--length N] [--mean M] [--variance V]\n"
+    "  testsignal noise FILE [--length N] [--mean M] [--variance V] [--seed S]\n"
     "      Gaussian white noise, N values (1 to 1000000, default 1000), mean M\n"
     "      (-1000000 to 1000000, default 0), variance V (0 to 1000000, default\n"
     "      0.1); ten values a line, as GenerateWhiteNoise writes WhiteNoise2.txt.\n"
-    "      The seeds are fixed: the same arguments give the same file.\n"
+    "      The seeds are fixed: the same arguments give the same file. --seed S\n"
+    "      (a whole number from 0, default 0) draws another record: 0 is the\n"
+    "      suite's own noise, any other seed a normal transform of\n"
+    "      std::mt19937_64 seeded with S.\n"
     "  testsignal mseq FILE [--register n]\n"
     "      one period of the M-sequence of register length n (1 to 13, default\n"
     "      10): 2^n - 1 values of +1 and -1, twenty a line, as GenerateMSequence\n"
@@ -42,7 +47,7 @@ constexpr const char* kHelp =
     "      states a line, every number written exactly (\"%.17g\").\n"
     "\n"
     "FILE is created or replaced; a Chinese name such as M序列.txt is created in\n"
-    "the encoding setting (SYSID_ENCODING: GBK by default, or UTF-8).\n"
+    "the suite's encoding (below).\n"
     "\n"
     "Exit status: 0 written; 1 a value that is not a number or lies outside its\n"
     "range (one line on standard error names the option; FILE is not touched),\n"
@@ -91,6 +96,20 @@ double DoubleOption(const Options& options, const char* name, double fallback) {
     throw ValueError{std::string("--") + name + " takes a number, not \"" + it->second + "\""};
   }
   return value;
+}
+
+// The noise seed of --seed: a whole number from 0 to 2^64 - 1.
+std::uint64_t SeedOption(const Options& options) {
+  const auto it = options.find("seed");
+  if (it == options.end()) return kSuiteNoiseSeed;
+  std::uint64_t seed = 0;
+  const std::string& text = it->second;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+    throw ValueError{"--seed takes a whole number from 0 to 18446744073709551615, not \"" + text +
+                     "\""};
+  }
+  return seed;
 }
 
 // The file named on the command line, in the encoding setting; a name that is
@@ -154,7 +173,7 @@ struct Command {
 const std::map<std::string, Command, std::less<>>& Commands() {
   static const std::map<std::string, Command, std::less<>> commands = {
       {"noise",
-       {{"length", "mean", "variance"},
+       {{"length", "mean", "variance", "seed"},
         [](const std::filesystem::path& file, const Options& options, MessageSink& sink) {
           const int length = IntOption(options, "length", 1000);
           const double mean = DoubleOption(options, "mean", 0.0);
@@ -168,7 +187,12 @@ const std::map<std::string, Command, std::less<>>& Commands() {
           if (!InRange(variance, 0.0, kMaxNoiseVariance)) {
             throw ValueError{RangeMessage("--variance", variance, 0.0, kMaxNoiseVariance)};
           }
-          GenerateWhiteNoise(file, length, mean, variance, sink);
+          const std::uint64_t seed = SeedOption(options);
+          if (seed == kSuiteNoiseSeed) {
+            GenerateWhiteNoise(file, length, mean, variance, sink);
+          } else {
+            WriteSignal(file, FormatWhiteNoise(SeededWhiteNoise(seed, length, mean, variance)), sink);
+          }
         }}},
       {"mseq",
        {{"register"},
@@ -198,7 +222,7 @@ const std::map<std::string, Command, std::less<>>& Commands() {
 int RunTestSignal(const std::vector<std::string>& args, const std::filesystem::path& dir,
                   std::ostream& out, std::ostream& err) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    out << ToOutputText(kHelp);
+    out << ToOutputText(std::string(kHelp) + "\n" + kEncodingHelp);
     return args.empty() ? 2 : 0;
   }
   try {

@@ -8,6 +8,7 @@
 
 #include "signal_file.h"
 #include "tessary.h"
+#include "seeded_noise.h"
 #include "signal_generators.h"
 #include "testing/temp_dir.h"
 
@@ -40,6 +41,18 @@ TEST(TestSignal, WritesTheGeneratorsFilesUnderAnyName) {
   EXPECT_EQ(ReadFile(dir / "g.txt"), FormatWhiteNoise(WhiteNoiseValues(902, 1, 2)));
   EXPECT_EQ(RunTool(dir, {"mseq", "M序列.txt", "--register", "8"}).status, 0);
   EXPECT_EQ(ReadFile(dir / "M\xD0\xF2\xC1\xD0.txt"), FormatMSequence(MSequenceValues(8)));
+}
+
+TEST(TestSignal, SeededNoiseIsTheKitsDrawOfThatSeed) {
+  TempDir dir;
+  ASSERT_EQ(RunTool(dir, {"noise", "s0.txt", "--seed", "0"}).status, 0);
+  EXPECT_EQ(ReadFile(dir / "s0.txt"), FormatWhiteNoise(WhiteNoiseValues(1000, 0, 0.1)));
+  ASSERT_EQ(RunTool(dir, {"noise", "s42.txt", "--seed", "42", "--length", "50", "--variance", "2"})
+                .status,
+            0);
+  EXPECT_EQ(ReadFile(dir / "s42.txt"), FormatWhiteNoise(SeededWhiteNoise(42, 50, 0, 2)));
+  EXPECT_EQ(RunTool(dir, {"noise", "no-such-dir/x.txt", "--seed", "42"}).err,
+            "testsignal: cannot open the file :x.txt\n");
 }
 
 TEST(TestSignal, RandomTableIsTwentyNumbersInUnitRangeOnEachOf101Lines) {
@@ -102,6 +115,8 @@ TEST(TestSignal, BadCommandLinesAreRefused) {
       {{"noise", "x.txt", "--variance", "nan"}, 1, "--variance takes a number, not \"nan\""},
       {{"noise", "x.txt", "--mean", "-1e7"}, 1, "--mean must be -1000000 to 1000000, not -10000000"},
       {{"noise", "x.txt", "--register", "3"}, 2, "unknown option \"--register\" for noise"},
+      {{"noise", "x.txt", "--seed", "-1"}, 1, "--seed takes a whole number from 0"},
+      {{"noise", "x.txt", "--seed", "18446744073709551616"}, 1, "not \"18446744073709551616\""},
       {{"mseq", "x.txt", "--register", "14"}, 1, "--register must be 1 to 13, not 14"},
       {{"mseq", "x.txt", "--register", "0"}, 1, "--register must be 1 to 13, not 0"},
       {{"mseq", "no-such-dir/x.txt"}, 1, "cannot open the file :x.txt"},

@@ -1,0 +1,272 @@
+#include "lab_figures.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace sysid::figures {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+std::vector<std::string> SplitCommas(const std::string& line) {
+  std::vector<std::string> cells;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = line.find(',', start);
+    cells.push_back(line.substr(start, comma - start));
+    if (comma == std::string::npos) return cells;
+    start = comma + 1;
+  }
+}
+
+// The values of `column` in the order of their first row.
+std::vector<std::string> Distinct(const LabTable& table, const std::string& column) {
+  std::vector<std::string> values;
+  for (std::size_t r = 0; r < table.rows(); ++r) {
+    const std::string& value = table.Text(r, column);
+    if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
+  }
+  return values;
+}
+
+// A number of a CSV cell as a legend shows it: 0.99, not 0.98999999999999999.
+QString Short(double value) { return QString::number(value, 'g', 6); }
+
+QString RunsBand(int runs) { return QString("mean ± 1 std over %1 runs").arg(runs); }
+
+// ---------------------------------------------------------------------------
+
+void BiasFigures(const fs::path& dir, ProgramFigures& out) {
+  for (const char* parameter : {"a1", "a2", "b1", "b2"}) {
+    Draw(out, std::string("bias-") + parameter,
+         std::string("the mean of each estimator's ") + parameter +
+             " over the runs against the noise variance, with a band of one standard deviation "
+             "(bias_summary.csv), and the true value",
+         [&] {
+           const LabTable table(dir, "bias_summary.csv");
+           const int runs = LabRunCount(dir, "bias");
+           auto chart = NewChart(QString("bias: %1 estimates on moving-average noise").arg(parameter));
+           // One line and band per estimator, one point per noise variance.
+           std::map<std::string, QList<QPointF>> mean, lower, upper;
+           std::vector<std::string> estimators;
+           QList<QPointF> truth;
+           bool all_positive = true;
+           for (std::size_t r = 0; r < table.rows(); ++r) {
+             if (table.Text(r, "parameter") != parameter) continue;
+             const std::string estimator = table.Text(r, "estimator");
+             if (!mean.contains(estimator)) estimators.push_back(estimator);
+             const double x = table.Number(r, "variance");
+             const double m = table.Number(r, "mean");
+             const double s = table.Number(r, "std");
+             all_positive = all_positive && x > 0;
+             mean[estimator].append({x, m});
+             lower[estimator].append({x, m - s});
+             upper[estimator].append({x, m + s});
+             if (estimator == estimators.front()) truth.append({x, table.Number(r, "truth")});
+           }
+           if (estimators.empty()) {
+             throw FigureInputError("bias_summary.csv: no rows of " + std::string(parameter));
+           }
+           for (std::size_t e = 0; e < estimators.size(); ++e) {
+             const QColor colour = ParameterColor(static_cast<int>(e));
+             const std::string& name = estimators[e];
+             AddBand(*chart, Q(name) + " " + RunsBand(runs), lower[name], upper[name], colour);
+             AddLine(*chart, Q(name) + " mean", mean[name], colour, LineRole::kEstimate, true);
+           }
+           AddLine(*chart, QString("%1 true").arg(parameter), truth, MarkColor(), LineRole::kTruth);
+           SetValueAxes(*chart, "noise variance", QString("%1 estimate").arg(parameter), nullptr,
+                        all_positive);
+           return chart;
+         });
+  }
+}
+
+void ConvergenceFigures(const fs::path& dir, ProgramFigures& out) {
+  Draw(out, "convergence-error",
+       "the rms error of each estimator over the runs against the record length N "
+       "(convergence_summary.csv), log-log, and a line falling as 1/sqrt(N)",
+       [&] {
+         const LabTable table(dir, "convergence_summary.csv");
+         const int runs = LabRunCount(dir, "convergence");
+         auto chart = NewChart(
+             QString("convergence: rms error against N over %1 runs").arg(runs));
+         const std::vector<std::string> estimators = Distinct(table, "estimator");
+         QList<QPointF> reference;
+         for (std::size_t e = 0; e < estimators.size(); ++e) {
+           QList<QPointF> points;
+           for (std::size_t r = 0; r < table.rows(); ++r) {
+             if (table.Text(r, "estimator") != estimators[e]) continue;
+             const double n = table.Number(r, "samples");
+             points.append({n, table.Number(r, "rms_error")});
+             if (e == 0) reference.append({n, table.Number(r, "reference_1_over_sqrt_n")});
+           }
+           AddLine(*chart, Q(estimators[e]) + " rms error", points,
+                   ParameterColor(static_cast<int>(e)), LineRole::kEstimate, true);
+         }
+         AddLine(*chart, "c/√N reference", reference, MarkColor(), LineRole::kMark);
+         SetValueAxes(*chart, "record length N (samples)", "rms error |θ̂ - θ|", nullptr, true,
+                      true);
+         return chart;
+       });
+}
+
+void OrderFigures(const fs::path& dir, ProgramFigures& out) {
+  // The figures follow the summary's methods and lengths, so the file is read
+  // once here; a bad file leaves out the one figure that stands for them all.
+  std::vector<std::string> methods, lengths;
+  try {
+    const LabTable table(dir, "order_summary.csv");
+    methods = Distinct(table, "method");
+    lengths = Distinct(table, "samples");
+  } catch (const std::exception& e) {
+    out.problems.push_back(std::string("order-* not drawn: ") + e.what());
+    return;
+  }
+  for (const std::string& method : methods) {
+    for (const std::string& length : lengths) {
+      Draw(out, "order-" + method + "-n" + length,
+           "the share of the runs in which " + method + " chose each order at N = " + length +
+               ", one group of bars per noise variance (order_summary.csv); the true order is 5",
+           [&] {
+             const LabTable table(dir, "order_summary.csv");
+             const int runs = LabRunCount(dir, "order");
+             std::vector<std::string> variances;
+             std::vector<BarGroup> groups;
+             QStringList categories;
+             for (std::size_t r = 0; r < table.rows(); ++r) {
+               if (table.Text(r, "method") != method || table.Text(r, "samples") != length) {
+                 continue;
+               }
+               const std::string& variance = table.Text(r, "variance");
+               if (std::find(variances.begin(), variances.end(), variance) == variances.end()) {
+                 variances.push_back(variance);
+                 groups.push_back({"noise variance " + Short(table.Number(r, "variance")), {}, false});
+               }
+               BarGroup& group = groups[std::find(variances.begin(), variances.end(), variance) -
+                                        variances.begin()];
+               group.values.push_back(table.Number(r, "share"));
+               if (groups.size() == 1) {
+                 const QString order = Q(table.Text(r, "order"));
+                 categories.append(order == "5" ? "5 (true)" : order);
+               }
+             }
+             if (groups.empty()) throw FigureInputError("order_summary.csv: no rows");
+             return NewBarChart(
+                 QString("order: %1 at N = %2, %3 runs").arg(Q(method), Q(length)).arg(runs),
+                 categories, groups, "share of the runs", "chosen order");
+           });
+    }
+  }
+}
+
+void TrackingFigures(const fs::path& dir, ProgramFigures& out) {
+  Draw(out, "tracking-tradeoff",
+       "for each forgetting factor and window length, the median number of samples after the "
+       "switch until both estimates lie within the band, against the mean steady-state "
+       "variance of a and b summed (tracking_summary.csv); settings that never tracked in half "
+       "the runs are left out",
+       [&] {
+         const LabTable table(dir, "tracking_summary.csv");
+         const int runs = LabRunCount(dir, "tracking");
+         auto chart = NewChart(
+             QString("tracking: speed against steady-state variance over %1 runs").arg(runs));
+         const std::vector<std::string> families = Distinct(table, "estimator");
+         for (std::size_t f = 0; f < families.size(); ++f) {
+           QList<QPointF> points;
+           QStringList settings;
+           for (std::size_t r = 0; r < table.rows(); ++r) {
+             if (table.Text(r, "estimator") != families[f]) continue;
+             const double samples = table.Number(r, "median_samples");
+             if (!std::isfinite(samples)) continue;
+             points.append({samples, table.Number(r, "mean_var_a") + table.Number(r, "mean_var_b")});
+             settings.append(Short(table.Number(r, "setting")));
+           }
+           const QString name = families[f] == "forgetting"
+                                    ? QString("forgetting factor λ = %1").arg(settings.join(", "))
+                                    : QString("sliding window of %1 samples").arg(settings.join(", "));
+           AddLine(*chart, name, points, ParameterColor(static_cast<int>(f)), LineRole::kEstimate,
+                   true);
+         }
+         SetValueAxes(*chart, "median samples after the switch until within the band",
+                      "steady-state variance var a + var b", nullptr, false, true);
+         return chart;
+       });
+}
+
+}  // namespace
+
+const std::vector<std::string>& LabExperiments() {
+  static const std::vector<std::string> experiments = {"tracking", "bias", "convergence", "order"};
+  return experiments;
+}
+
+ProgramFigures BuildLabFigures(const std::string& experiment, const fs::path& lab_dir) {
+  ProgramFigures out;
+  out.program = experiment;
+  if (experiment == "tracking") TrackingFigures(lab_dir, out);
+  if (experiment == "bias") BiasFigures(lab_dir, out);
+  if (experiment == "convergence") ConvergenceFigures(lab_dir, out);
+  if (experiment == "order") OrderFigures(lab_dir, out);
+  return out;
+}
+
+LabTable::LabTable(const fs::path& dir, const std::string& name)
+    : name_((dir / name).string()) {
+  std::istringstream lines(ReadResultText(dir, name));
+  std::string line;
+  if (!std::getline(lines, line)) throw FigureInputError(name_ + ": empty");
+  header_ = SplitCommas(line);
+  for (std::size_t number = 2; std::getline(lines, line); ++number) {
+    if (line.empty()) continue;
+    std::vector<std::string> cells = SplitCommas(line);
+    if (cells.size() != header_.size()) {
+      throw FigureInputError(name_ + ": line " + std::to_string(number) + " has " +
+                             std::to_string(cells.size()) + " cells, the header " +
+                             std::to_string(header_.size()));
+    }
+    cells_.push_back(std::move(cells));
+  }
+  if (cells_.empty()) throw FigureInputError(name_ + ": no rows");
+}
+
+const std::string& LabTable::Text(std::size_t row, const std::string& column) const {
+  const auto it = std::find(header_.begin(), header_.end(), column);
+  if (it == header_.end()) throw FigureInputError(name_ + ": no column \"" + column + "\"");
+  return cells_.at(row)[static_cast<std::size_t>(it - header_.begin())];
+}
+
+double LabTable::Number(std::size_t row, const std::string& column) const {
+  const std::string& text = Text(row, column);
+  double value = 0.0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+    throw FigureInputError(name_ + ": \"" + text + "\" in column \"" + column +
+                           "\" is not a number");
+  }
+  return value;
+}
+
+int LabRunCount(const fs::path& lab_dir, const std::string& experiment) {
+  const std::string name = experiment + "_settings.txt";
+  std::istringstream words(ReadResultText(lab_dir, name));
+  std::string word;
+  while (words >> word) {
+    if (word != "--runs") continue;
+    int runs = 0;
+    std::string text;
+    words >> text;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), runs);
+    if (result.ec == std::errc() && result.ptr == text.data() + text.size() && runs > 0) {
+      return runs;
+    }
+    break;
+  }
+  throw FigureInputError((lab_dir / name).string() + ": no \"--runs N\"");
+}
+
+}  // namespace sysid::figures

@@ -1,0 +1,66 @@
+// File: lab_figures.h
+//
+// The figures of sysid-lab's experiments, drawn from the summary files they
+// wrote into FOLDER/lab/ (scripts/run-lab), each named after its experiment:
+//   bias-<parameter>     each estimator's mean of a1, a2, b1 or b2 against
+//                        the noise variance, with a band of mean +- 1 std
+//                        over the runs, and the truth (bias_summary.csv)
+//   convergence-error    the rms error of each estimator against N, log-log,
+//                        with the 1/sqrt(N) reference line
+//                        (convergence_summary.csv)
+//   order-<method>-n<N>  the histogram of the order chosen by one method at
+//                        record length N, one group of bars per noise
+//                        variance (order_summary.csv)
+//   tracking-tradeoff    the samples each forgetting factor and window needs
+//                        after the switch against its steady-state variance
+//                        (tracking_summary.csv)
+// The number of runs R comes from the experiment's settings file.
+#ifndef SYSID_GUI_FIGURES_LAB_FIGURES_H_
+#define SYSID_GUI_FIGURES_LAB_FIGURES_H_
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "figure_kit.h"
+#include "program_figures.h"
+
+namespace sysid::figures {
+
+// The experiments in the order they are drawn.
+[[nodiscard]] const std::vector<std::string>& LabExperiments();
+
+// The figures of `experiment` (a name of LabExperiments()) from the folder
+// `lab_dir` that the experiment wrote into. A missing or bad summary leaves
+// its figures out with one line naming the file.
+[[nodiscard]] ProgramFigures BuildLabFigures(const std::string& experiment,
+                                             const std::filesystem::path& lab_dir);
+
+// A CSV file as sysid-lab writes it: a header line of column names, then
+// rows of cells separated by commas.
+class LabTable {
+ public:
+  // Reads `name` in `dir`; throws FigureInputError when it is missing, has
+  // no rows, or a row has another number of cells than the header.
+  LabTable(const std::filesystem::path& dir, const std::string& name);
+
+  std::size_t rows() const { return cells_.size(); }
+  // The text of row `row` in column `column`; throws FigureInputError naming
+  // the file when there is no such column.
+  const std::string& Text(std::size_t row, const std::string& column) const;
+  // The same as a number; throws when the cell is not one ("inf" and "nan"
+  // are numbers).
+  double Number(std::size_t row, const std::string& column) const;
+
+ private:
+  std::string name_;
+  std::vector<std::string> header_;
+  std::vector<std::vector<std::string>> cells_;
+};
+
+// The value of "--runs" in EXPERIMENT_settings.txt in `lab_dir`.
+[[nodiscard]] int LabRunCount(const std::filesystem::path& lab_dir, const std::string& experiment);
+
+}  // namespace sysid::figures
+
+#endif  // SYSID_GUI_FIGURES_LAB_FIGURES_H_

@@ -1,0 +1,41 @@
+// File: lab.h
+//
+// sysid-lab: experiments that run the suite's estimators many times on
+// fresh noise and measure how they behave.
+//
+//   sysid-lab tracking [flags]     forgetting factors against sliding windows
+//                                  on Dumarel's switching plant
+//   sysid-lab bias [flags]         plain LS, recursive extended LS, recursive IV
+//                                  and one-shot extended LS on moving-average
+//                                  noise, against the truth
+//   sysid-lab convergence [flags]  their rms error against the record length N
+//   sysid-lab order [flags]        AIC order recursion, F-test and pure AIC
+//                                  search on Korvane's fifth-order plant (with
+//                                  the dialog programs)
+//   sysid-lab EXPERIMENT --help    the experiment's flags and their defaults
+//
+// Every experiment writes EXPERIMENT_runs.csv (one row per run and
+// estimator), EXPERIMENT_summary.csv and EXPERIMENT_settings.txt (the command
+// line that repeats it exactly, and its seeds) into --out, and prints its
+// summary.
+
+#ifndef SYSID_TOOLS_LAB_LAB_H_
+#define SYSID_TOOLS_LAB_LAB_H_
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace sysid::lab {
+
+// Runs sysid-lab with `args` (without the program name) in `cwd`. A bad
+// command line (an unknown experiment or flag, a value out of its range) or
+// a file that cannot be written is one line on `err` and status 1. Progress
+// goes to `terminal` when it is not null.
+int RunLab(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+           std::ostream& out, std::ostream& err, std::ostream* terminal = nullptr);
+
+}  // namespace sysid::lab
+
+#endif  // SYSID_TOOLS_LAB_LAB_H_

@@ -1,0 +1,94 @@
+#include <omp.h>
+
+#include <benchmark/benchmark.h>
+
+#include "coloured.h"
+#include "tracking.h"
+#ifdef SYSID_LAB_ORDER
+#include "order.h"
+#endif
+
+namespace sysid::lab {
+namespace {
+
+// The benchmark's thread count: its argument, 0 for all cores.
+int Threads(const benchmark::State& state) {
+  return state.range(0) == 0 ? omp_get_max_threads() : static_cast<int>(state.range(0));
+}
+
+// Times `run_all` (all runs of an experiment, `runs` of them) on the
+// benchmark's threads; the counter is runs per second.
+template <typename RunAll>
+void BenchmarkRuns(benchmark::State& state, int runs, RunAll run_all) {
+  const int threads = Threads(state);
+  for (auto _ : state) benchmark::DoNotOptimize(run_all(threads));
+  state.counters["runs_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * runs, benchmark::Counter::kIsRate);
+  state.counters["threads"] = threads;
+}
+
+// The tracking experiment at its default size (200 runs of 900 samples, four
+// forgetting factors and four windows each) on one thread and on all cores;
+// the counter is runs per second.
+void BM_LabTracking(benchmark::State& state) {
+  const TrackingSettings settings;
+  BenchmarkRuns(state, settings.runs, [&](int threads) { return RunTracking(settings, threads); });
+}
+BENCHMARK(BM_LabTracking)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bias experiment at its default size: 200 runs, four noise levels, 600
+// samples, four estimators each.
+void BM_LabBias(benchmark::State& state) {
+  const BiasSettings settings;
+  BenchmarkRuns(state, settings.runs, [&](int threads) { return RunBias(settings, threads); });
+}
+BENCHMARK(BM_LabBias)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The convergence experiment at its default size: 100 runs, N = 100 .. 3200.
+void BM_LabConvergence(benchmark::State& state) {
+  const ConvergenceSettings settings;
+  BenchmarkRuns(state, settings.runs, [&](int threads) { return RunConvergence(settings, threads); });
+}
+BENCHMARK(BM_LabConvergence)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef SYSID_LAB_ORDER
+// The order experiment at its default size: 100 runs, N = 200 and 600, three
+// noise levels, three methods.
+void BM_LabOrder(benchmark::State& state) {
+  const OrderSettings settings;
+  BenchmarkRuns(state, settings.runs, [&](int threads) { return RunOrder(settings, threads); });
+}
+BENCHMARK(BM_LabOrder)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+// The cost of one tracking run against its length N: linear in N.
+void BM_LabTrackingRunLength(benchmark::State& state) {
+  TrackingSettings settings;
+  settings.samples = static_cast<int>(state.range(0));
+  const std::vector<double> u = LabInput(settings.samples + 2);
+  int run = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(RunTrackingOnce(settings, u, run++));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LabTrackingRunLength)->RangeMultiplier(2)->Range(900, 14400)->Complexity(benchmark::oN);
+
+// The cost of one record of the bias experiment (four estimators) against N.
+void BM_LabColouredRunLength(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<double> u = LabInput(n);
+  std::uint64_t seed = 1;
+  for (auto _ : state) benchmark::DoNotOptimize(EstimateColoured(u, seed++, n, 0.1));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LabColouredRunLength)->RangeMultiplier(2)->Range(600, 9600)->Complexity(benchmark::oN);
+
+// 10,000 runs of the tracking experiment on 8 threads: the aim is under a second.
+void BM_LabTracking10000(benchmark::State& state) {
+  TrackingSettings settings;
+  settings.runs = 10000;
+  BenchmarkRuns(state, settings.runs, [&](int threads) { return RunTracking(settings, threads); });
+}
+BENCHMARK(BM_LabTracking10000)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+}  // namespace sysid::lab

@@ -1,0 +1,274 @@
+#include "lab.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "testing/temp_dir.h"
+#include "coloured.h"
+#include "tracking.h"
+#ifdef SYSID_LAB_ORDER
+#include "order.h"
+#endif
+
+namespace sysid::lab {
+namespace {
+
+using ::sysid::testing::ReadFile;
+using ::sysid::testing::SplitLines;
+using ::sysid::testing::TempDir;
+
+std::string StrFormatForTest(double variance, int estimator, int parameter) {
+  return "variance " + std::to_string(variance) + " " + kColouredEstimatorNames[estimator] + " " +
+         kPlantParameterNames[parameter];
+}
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result Lab(const TempDir& dir, std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = RunLab(args, dir.path(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(Tracking, SameResultsWithOneThreadAndWithAll) {
+  TrackingSettings settings;
+  settings.runs = 48;
+  settings.seed = 77;
+  const std::vector<TrackingRun> one = RunTracking(settings, 1);
+  const std::vector<TrackingRun> all = RunTracking(settings, std::max(4, omp_get_max_threads()));
+  ASSERT_EQ(one.size(), 48u);
+  EXPECT_EQ(one, all);
+  EXPECT_EQ(RunTrackingOnce(settings, LabInput(902), 5), one[5]);  // a run depends on its seed alone
+}
+
+// Over 200 runs of the default experiment: a smaller forgetting factor or a
+// shorter window comes within 5 percent of the new parameters sooner (median
+// samples after the switch) and has the larger steady-state variance, by more
+// than three standard errors of the difference of the mean variances.
+TEST(Tracking, FasterTrackingCostsVariance) {
+  TrackingSettings settings;
+  const std::vector<TrackingRun> runs = RunTracking(settings, omp_get_max_threads());
+  const std::vector<TrackingSummary> summary = SummariseTracking(settings, runs);
+  ASSERT_EQ(summary.size(), 8u);
+  // Order each family from the slowest (lambda 1, window 400) to the fastest.
+  const std::vector<std::vector<std::size_t>> families = {{0, 1, 2, 3}, {7, 6, 5, 4}};
+  for (const auto& family : families) {
+    for (std::size_t i = 0; i + 1 < family.size(); ++i) {
+      const std::size_t slow = family[i], fast = family[i + 1];
+      SCOPED_TRACE(summary[slow].estimator + " " + std::to_string(summary[slow].setting) + " vs " +
+                   std::to_string(summary[fast].setting));
+      EXPECT_LT(summary[fast].median_samples, summary[slow].median_samples);
+      double sum = 0, sum_sq = 0;
+      for (const TrackingRun& run : runs) {
+        const double d = (run[fast].var_a + run[fast].var_b) - (run[slow].var_a + run[slow].var_b);
+        sum += d;
+        sum_sq += d * d;
+      }
+      const double n = runs.size();
+      const double mean = sum / n;
+      const double se = std::sqrt((sum_sq / n - mean * mean) / (n - 1));
+      EXPECT_GT(mean, 3 * se);
+    }
+  }
+  EXPECT_EQ(summary[4].never, 0);  // a window of 50 always catches up
+}
+
+// On coloured noise plain least squares is biased: its mean lies more than
+// three standard errors from the truth; recursive and one-shot extended least
+// squares and instrumental variables lie within three (records of 4000
+// samples, where their own finite-record bias is below the standard error of
+// 100 runs).
+TEST(Bias, OnlyPlainLeastSquaresIsBiased) {
+  BiasSettings settings;
+  settings.runs = 100;
+  settings.samples = 4000;
+  settings.variances = {0.1, 0.5};
+  const std::vector<BiasRun> runs = RunBias(settings, omp_get_max_threads());
+  const BiasStatistics statistics = SummariseBias(settings, runs);
+  for (std::size_t level = 0; level < settings.variances.size(); ++level) {
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(StrFormatForTest(settings.variances[level], e, p));
+        const EstimateStatistics& s = statistics[level][e][p];
+        const double distance = std::fabs(s.mean - ColouredTruth()[p]) / s.se;
+        if (e == 0 && p != 2) {
+          EXPECT_GT(distance, 3.0);  // the output coefficients and b2 absorb the noise
+        } else if (e != 0) {
+          EXPECT_LT(distance, 3.0);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(RunBias(settings, 1), runs);
+}
+
+// The rms error of both extended least squares and of instrumental variables falls
+// as 1/sqrt(N) (log-log slope near -1/2); that of plain least squares levels
+// off at its bias.
+TEST(Convergence, ConsistentEstimatorsFallAsOneOverRootN) {
+  ConvergenceSettings settings;
+  const std::vector<ConvergenceRun> runs = RunConvergence(settings, omp_get_max_threads());
+  const ConvergenceSummary summary = SummariseConvergence(settings, runs);
+  EXPECT_GT(summary.slope[0], -0.25);
+  for (int e : {1, 2, 3}) {
+    SCOPED_TRACE(kColouredEstimatorNames[e]);
+    EXPECT_NEAR(summary.slope[e], -0.5, 0.12);
+  }
+  EXPECT_GT(summary.rms.back()[0], 3 * summary.rms.back()[2]);
+  EXPECT_EQ(RunConvergence(settings, 1), runs);
+}
+
+#ifdef SYSID_LAB_ORDER
+// At low noise and N = 1000 the AIC order recursion and the pure AIC search
+// pick the true order 5 (the pair (5, 5)) in at least 90 percent of the runs.
+// The F-test never picks an order below 5, but takes the highest order whose
+// t(n) exceeds 3: each of t(6) .. t(10) is then about chi-square(2)/2, above 3
+// with probability e^-3, so it keeps order 5 in (1 - e^-3)^5 = 77 percent of
+// the runs (within three standard errors), whatever N.
+TEST(Order, AicFindsTheTrueOrderAndTheFTestOverfitsAtItsLevel) {
+  OrderSettings settings;
+  settings.runs = 200;
+  settings.lengths = {1000};
+  settings.variances = {0.01};
+  const std::vector<OrderRun> runs = RunOrder(settings, omp_get_max_threads());
+  int aic_true = 0, pure_true = 0, ftest_true = 0, ftest_below = 0;
+  for (const OrderRun& run : runs) {
+    aic_true += run[0][0][0] == OrderChoice{kTrueOrder, kTrueOrder};
+    ftest_true += run[0][0][1] == OrderChoice{kTrueOrder, kTrueOrder};
+    ftest_below += run[0][0][1].order() < kTrueOrder;
+    pure_true += run[0][0][2] == OrderChoice{kTrueOrder, kTrueOrder};
+  }
+  const double n = settings.runs;
+  EXPECT_GE(aic_true / n, 0.9);
+  EXPECT_GE(pure_true / n, 0.9);
+  EXPECT_EQ(ftest_below, 0);
+  const double expected = std::pow(1 - std::exp(-3.0), 5);
+  EXPECT_NEAR(ftest_true / n, expected, 3 * std::sqrt(expected * (1 - expected) / n));
+  EXPECT_EQ(RunOrder(settings, 1), runs);
+}
+#endif
+
+TEST(Lab, TrackingWritesRepeatableFiles) {
+  TempDir dir;
+  const std::vector<std::string> args = {"tracking", "--runs", "6", "--samples", "500",
+                                         "--seed", "9", "--out", "results", "--threads", "3"};
+  const Result first = Lab(dir, args);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_THAT(first.out, ::testing::HasSubstr("tracking: 6 runs of 500 samples"));
+  const std::string runs = ReadFile(dir / "results" / "tracking_runs.csv");
+  const std::vector<std::string> lines = SplitLines(runs);
+  ASSERT_EQ(lines.size(), 1 + 6 * 8u);
+  EXPECT_EQ(lines[0], "run,seed,estimator,setting,samples,var_a,var_b");
+  EXPECT_THAT(lines[1], ::testing::StartsWith("0,9,forgetting,1,"));
+  EXPECT_THAT(lines[48], ::testing::StartsWith("5,14,window,400,"));
+  EXPECT_EQ(SplitLines(ReadFile(dir / "results" / "tracking_summary.csv")).size(), 9u);
+
+  // The settings file repeats the run; one thread gives the same files.
+  const std::vector<std::string> settings =
+      SplitLines(ReadFile(dir / "results" / "tracking_settings.txt"));
+  ASSERT_EQ(settings.size(), 2u);
+  EXPECT_EQ(settings[1], "seeds 9 .. 14");
+  std::istringstream words(settings[0]);
+  std::vector<std::string> repeat{std::istream_iterator<std::string>(words), {}};
+  ASSERT_EQ(repeat[0], "sysid-lab");
+  repeat.erase(repeat.begin());
+  repeat.insert(repeat.end(), {"--out", "again", "--threads", "1"});
+  ASSERT_EQ(Lab(dir, repeat).status, 0);
+  EXPECT_EQ(ReadFile(dir / "again" / "tracking_runs.csv"), runs);
+}
+
+// Every experiment writes the same files, byte for byte, on one thread and
+// on many: each run writes only its own result slot.
+TEST(Lab, EveryExperimentWritesTheSameFilesOnOneThreadAndOnMany) {
+  const std::string many = std::to_string(std::max(4, omp_get_max_threads()));
+  const std::vector<std::vector<std::string>> experiments = {
+      {"tracking", "--runs", "40", "--samples", "600"},
+      {"bias", "--runs", "40", "--samples", "300"},
+      {"convergence", "--runs", "40", "--lengths", "50,100,200"},
+#ifdef SYSID_LAB_ORDER
+      {"order", "--runs", "40", "--lengths", "100", "--variances", "0.1"},
+#endif
+  };
+  for (const std::vector<std::string>& args : experiments) {
+    SCOPED_TRACE(args[0]);
+    TempDir dir;
+    for (const std::string& threads : {std::string("1"), many}) {
+      std::vector<std::string> run = args;
+      run.insert(run.end(), {"--threads", threads, "--out", threads});
+      const Result result = Lab(dir, run);
+      ASSERT_EQ(result.status, 0) << result.err;
+    }
+    for (const char* file : {"_runs.csv", "_summary.csv", "_settings.txt"}) {
+      const std::string one = ReadFile(dir / "1" / (args[0] + file));
+      EXPECT_FALSE(one.empty()) << file;
+      EXPECT_EQ(ReadFile(dir / many / (args[0] + file)), one) << file;
+    }
+  }
+}
+
+TEST(Lab, BadCommandLinesAreOneLineAndStatusOne) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"sweep"}, "unknown experiment \"sweep\" (one of: "},
+      {{"tracking", "--runs", "0"}, "--runs must be a whole number from 1 to"},
+      {{"tracking", "--runs", "-5"}, "--runs must be a whole number from 1 to"},
+      {{"tracking", "--runs", "many"}, "not \"many\""},
+      {{"tracking", "--variance", "nan"}, "--variance must be a number in [0, 1e+06], not \"nan\""},
+      {{"tracking", "--band", "0.05x"}, "--band must be a number in (0, 1], not \"0.05x\""},
+      {{"tracking", "--lambdas", "0.99,0"}, "--lambdas takes numbers in (0, 1]"},
+      {{"tracking", "--lambdas", "1.01"}, "--lambdas takes numbers in (0, 1]"},
+      {{"tracking", "--lambdas", "0.9,,0.8"}, "--lambdas takes numbers"},
+      {{"tracking", "--windows", "50,901"}, "--windows takes whole numbers from 2 to 900"},
+      {{"tracking", "--samples", "600", "--windows", "601"}, "from 2 to 600"},
+      {{"tracking", "--seed", "-1"}, "--seed must be a whole number from 0"},
+      {{"tracking", "--window", "50"}, "unknown flag \"--window\""},
+      {{"tracking", "--runs"}, "--runs needs a value"},
+      {{"bias", "--runs", "0"}, "--runs must be a whole number from 1 to"},
+      {{"bias", "--variances", "0.1,-1"}, "--variances takes numbers in [0, 1e+06]"},
+      {{"convergence", "--lengths", "100,5"}, "--lengths takes whole numbers from 10 to"},
+      {{"convergence", "--variance", "one"}, "--variance must be a number in [0, 1e+06]"},
+#ifdef SYSID_LAB_ORDER
+      {{"order", "--runs", "0"}, "--runs must be a whole number from 1 to"},
+      {{"order", "--lengths", "20"}, "--lengths takes whole numbers from 30 to"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TempDir dir;
+    const Result r = Lab(dir, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, ::testing::HasSubstr(c.message));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "tracking_runs.csv"));
+  }
+}
+
+TEST(Lab, HelpNamesEveryExperimentAndFlag) {
+  TempDir dir;
+  const Result usage = Lab(dir, {"--help"});
+  EXPECT_EQ(usage.status, 0);
+  for (const char* name : {"tracking", "bias", "convergence"}) {
+    EXPECT_THAT(usage.out, ::testing::HasSubstr(name));
+  }
+  const Result flags = Lab(dir, {"tracking", "--help"});
+  EXPECT_EQ(flags.status, 0);
+  EXPECT_THAT(flags.out, ::testing::HasSubstr("--lambdas"));
+  EXPECT_THAT(flags.out, ::testing::HasSubstr("(default 1,0.99,0.98,0.95)"));
+}
+
+}  // namespace
+}  // namespace sysid::lab

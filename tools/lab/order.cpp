@@ -1,0 +1,109 @@
+#include "order.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "korvane.h"
+#include "seeded_noise.h"
+#include "text.h"
+
+namespace sysid::lab {
+namespace {
+
+// The orders chosen on one record by the AIC order recursion (raised while
+// AIC falls strictly), by the F-test (every order raised) and by the pure AIC
+// search.
+std::array<OrderChoice, kOrderMethods> ChooseOrders(const korvane::PlantRecords& records) {
+  const int rows = static_cast<int>(records.z.size()) - 10;
+  std::vector<double> aic;
+  (void)korvane::RaiseOrders(records, [&](const std::vector<double>& losses) {
+    aic.push_back(korvane::AicOfOrder(losses[aic.size()], rows, static_cast<int>(aic.size()) + 1));
+    return korvane::ChooseAicOrder(aic).selected == static_cast<int>(aic.size());
+  });
+  const korvane::OrderFits fits =
+      korvane::RaiseOrders(records, [](const std::vector<double>&) { return true; });
+  std::vector<double> t;
+  for (int n = 2; n <= korvane::kMaxOrder; ++n) {
+    t.push_back(korvane::FStatistic(fits.losses[n - 2], fits.losses[n - 1], rows, n));
+  }
+  const int aic_order = korvane::ChooseAicOrder(aic).selected;
+  const int ftest_order = korvane::ChooseFTestOrder(t);
+  const int pair = korvane::ChoosePureAicPair(korvane::FitEveryPair(records).aic);
+  const int highest = korvane::kPureAicHighestOrder;
+  return {OrderChoice{aic_order, aic_order}, OrderChoice{ftest_order, ftest_order},
+          OrderChoice{pair / highest + 1, pair % highest + 1}};
+}
+
+}  // namespace
+
+std::vector<OrderRun> RunOrder(const OrderSettings& settings, int threads, Progress* progress) {
+  const int longest = *std::max_element(settings.lengths.begin(), settings.lengths.end());
+  const std::vector<double> input = LabInput(longest);
+  std::vector<OrderRun> runs(settings.runs);
+  ParallelRuns(settings.runs, threads, progress, [&](int r) {
+    for (int n : settings.lengths) {
+      std::vector<std::array<OrderChoice, kOrderMethods>> by_variance;
+      for (double variance : settings.variances) {
+        korvane::PlantRecords records;
+        records.u.assign(input.begin(), input.begin() + n);
+        records.e = SeededWhiteNoise(settings.seed + r, n, 0.0, variance);
+        records.z = korvane::SimulatePlant(records.u, records.e);
+        by_variance.push_back(ChooseOrders(records));
+      }
+      runs[r].push_back(by_variance);
+    }
+  });
+  return runs;
+}
+
+std::vector<FlagSpec> OrderFlags() {
+  return ExperimentFlags("100", {
+      {"lengths", "200,600", "record lengths N, each from 30 to 1000000"},
+      {"variances", "0.01,0.1,1", "variances of the white noise e, each in [0, 1e6]"},
+  });
+}
+
+void OrderExperiment(const Flags& flags, const std::filesystem::path& folder, int threads,
+                     std::ostream& out, std::ostream* terminal) {
+  OrderSettings settings;
+  settings.runs = RunCount(flags);
+  settings.seed = flags.Seed("seed");
+  settings.lengths = flags.IntList("lengths", 30, 1000000);
+  settings.variances = flags.DoubleList("variances", 0.0, 1e6);
+  const std::vector<OrderRun> runs = RunWithProgress(
+      terminal, "order", settings.runs,
+      [&](Progress* progress) { return RunOrder(settings, threads, progress); });
+
+  CsvTable per_run({"run", "seed", "samples", "variance", "method", "order", "na", "nb"});
+  CsvTable histogram({"samples", "variance", "method", "order", "runs", "share"});
+  out << StrFormat("order: %d runs; runs choosing each order 1 .. %d (true order %d)\n",
+                   settings.runs, korvane::kMaxOrder, kTrueOrder);
+  for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
+    for (std::size_t v = 0; v < settings.variances.size(); ++v) {
+      for (int m = 0; m < kOrderMethods; ++m) {
+        std::array<int, korvane::kMaxOrder + 1> count{};
+        for (int r = 0; r < settings.runs; ++r) {
+          const OrderChoice& choice = runs[r][l][v][m];
+          ++count[std::clamp(choice.order(), 0, korvane::kMaxOrder)];
+          per_run.Row().Cell(r).Cell(settings.seed + r).Cell(settings.lengths[l])
+              .Cell(settings.variances[v]).Cell(std::string(kOrderMethodNames[m]))
+              .Cell(choice.order()).Cell(choice.na).Cell(choice.nb);
+        }
+        out << StrFormat("N=%-6d variance=%-6g %-8s", settings.lengths[l], settings.variances[v],
+                         kOrderMethodNames[m]);
+        for (int order = 1; order <= korvane::kMaxOrder; ++order) {
+          histogram.Row().Cell(settings.lengths[l]).Cell(settings.variances[v])
+              .Cell(std::string(kOrderMethodNames[m])).Cell(order).Cell(count[order])
+              .Cell(static_cast<double>(count[order]) / settings.runs);
+          out << StrFormat(" %4d", count[order]);
+        }
+        out << '\n';
+      }
+    }
+  }
+  WriteLabFile(folder, "order_runs.csv", per_run.text());
+  WriteLabFile(folder, "order_summary.csv", histogram.text());
+  WriteSettingsFile(folder, "order", flags, settings.seed, settings.runs);
+}
+
+}  // namespace sysid::lab
