@@ -35,6 +35,7 @@
 
 #include "korvane_cli.h"
 #include "lumisk_cli.h"
+#include "testing/printed_numbers.h"
 #include "testing/temp_dir.h"
 #include "windowless.h"
 
@@ -42,7 +43,9 @@ namespace sysid::gui {
 namespace {
 
 using ::sysid::testing::ReadFile;
+using ::sysid::testing::RefusedRange;
 using ::sysid::testing::TempDir;
+using ::sysid::testing::WholeNumbersIn;
 using ::sysid::testing::WriteFile;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -466,32 +469,6 @@ std::string FlagHelp(const std::string& help, const std::string& flag) {
   return help.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
 }
 
-// The whole numbers written in `text`, each with its minus sign.
-std::set<std::string> NumbersIn(const std::string& text) {
-  std::set<std::string> numbers;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t start = text[i] == '-' ? i + 1 : i;
-    std::size_t end = start;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-    if (end > start) numbers.insert(text.substr(i, end - i));
-    i = std::max(end, i + 1);
-  }
-  return numbers;
-}
-
-// The ends of the range that a refusal "... must be <low> to <high>, not
-// <value>" names, or nothing.
-std::optional<std::pair<std::string, std::string>> RangeOf(const std::string& refusal) {
-  const std::size_t must = refusal.find(" must be ");
-  const std::size_t to = refusal.find(" to ", must);
-  const std::size_t comma = refusal.find(", not ", to);
-  if (must == std::string::npos || to == std::string::npos || comma == std::string::npos) {
-    return std::nullopt;
-  }
-  const std::size_t low = must + std::string(" must be ").size();
-  return std::pair(refusal.substr(low, to - low), refusal.substr(to + 4, comma - to - 4));
-}
-
 // Each signal field's refusal names a range; the help of its flag gives both
 // ends of it, so that the help and the run cannot drift apart.
 TEST(WindowlessHelp, EachFlagGivesTheEndsOfTheRangeItsRefusalNames) {
@@ -519,12 +496,12 @@ TEST(WindowlessHelp, EachFlagGivesTheEndsOfTheRangeItsRefusalNames) {
     const char* binary = c.program == Program::kKorvane ? KORVANE_BINARY : LUMISK_BINARY;
     const Outcome refused = RunBinary(binary, c.args, dir.path());
     ASSERT_EQ(refused.status, 1) << refused.err;
-    const auto range = RangeOf(refused.err);
+    const auto range = RefusedRange(refused.err);
     ASSERT_TRUE(range) << refused.err;
     const std::string help = FlagHelp(RunBinary(binary, {"--help"}, dir.path()).out, c.flag);
     ASSERT_FALSE(help.empty()) << "no --" << c.flag << " in the help";
-    EXPECT_TRUE(NumbersIn(help).contains(range->first)) << range->first << " not in\n" << help;
-    EXPECT_TRUE(NumbersIn(help).contains(range->second)) << range->second << " not in\n" << help;
+    EXPECT_TRUE(WholeNumbersIn(help).contains(range->first)) << range->first << " not in\n" << help;
+    EXPECT_TRUE(WholeNumbersIn(help).contains(range->second)) << range->second << " not in\n" << help;
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

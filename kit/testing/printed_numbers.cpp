@@ -1,5 +1,6 @@
 #include "testing/printed_numbers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
@@ -54,6 +55,29 @@ std::string NumberSkeleton(const std::string& text) {
   Scan(
       text, [&](std::size_t, std::size_t) { skeleton += '#'; }, [&](char c) { skeleton += c; });
   return skeleton;
+}
+
+std::set<std::string> WholeNumbersIn(const std::string& text) {
+  std::set<std::string> numbers;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = text[i] == '-' ? i + 1 : i;
+    std::size_t end = start;
+    while (end < text.size() && IsDigit(text[end])) ++end;
+    if (end > start) numbers.insert(text.substr(i, end - i));
+    i = std::max(end, i + 1);
+  }
+  return numbers;
+}
+
+std::optional<std::pair<std::string, std::string>> RefusedRange(const std::string& refusal) {
+  const std::size_t must = refusal.find(" must be ");
+  const std::size_t to = refusal.find(" to ", must);
+  const std::size_t comma = refusal.find(", not ", to);
+  if (must == std::string::npos || to == std::string::npos || comma == std::string::npos) {
+    return std::nullopt;
+  }
+  const std::size_t low = must + std::string_view(" must be ").size();
+  return std::pair(refusal.substr(low, to - low), refusal.substr(to + 4, comma - to - 4));
 }
 
 }  // namespace sysid::testing

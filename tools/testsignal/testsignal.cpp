@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <string_view>
@@ -22,41 +23,65 @@ namespace {
 
 using namespace tessary;
 
-constexpr const char* kHelp =
-    "testsignal: writes a test signal in the suite's signal-file format.\n"
-    "\n"
-    "  testsignal noise FILE [--length N] [--mean M] [--variance V] [--seed S]\n"
-    "      Gaussian white noise, N values (1 to 1000000, default 1000), mean M\n"
-    "      (-1000000 to 1000000, default 0), variance V (0 to 1000000, default\n"
-    "      0.1); ten values a line, as GenerateWhiteNoise writes WhiteNoise2.txt.\n"
-    "      The seeds are fixed: the same arguments give the same file. --seed S\n"
-    "      (a whole number from 0, default 0) draws another record: 0 is the\n"
-    "      suite's own noise, any other seed a normal transform of\n"
-    "      std::mt19937_64 seeded with S.\n"
-    "  testsignal mseq FILE [--register n]\n"
-    "      one period of the M-sequence of register length n (1 to 13, default\n"
-    "      10): 2^n - 1 values of +1 and -1, twenty a line, as GenerateMSequence\n"
-    "      writes MSerials.txt.\n"
-    "  testsignal random FILE\n"
-    "      the random table of tessary (rand.txt): 101 rows of 20 numbers in\n"
-    "      [-1, 1], six decimals, from a fixed seed.\n"
-    "  testsignal trajectory FILE [--params p0,p1,p2,p3,p4]\n"
-    "      the measured trajectory of tessary (simu.txt): the model integrated\n"
-    "      from its initial state with the given parameters (default\n"
-    "      40,90,110,45,12), 40 Runge-Kutta steps of 0.005, one row of the 7\n"
-    "      states a line, every number written exactly (\"%.17g\").\n"
-    "\n"
-    "FILE is created or replaced; a Chinese name such as M序列.txt is created in\n"
-    "the suite's encoding (below).\n"
-    "\n"
-    "Exit status: 0 written; 1 a value that is not a number or lies outside its\n"
-    "range (one line on standard error names the option; FILE is not touched),\n"
-    "or FILE cannot be written; 2 an unknown command or option, or one without\n"
-    "its value.\n";
+// The defaults of the options.
+constexpr int kDefaultNoiseLength = 1000;
+constexpr double kDefaultNoiseMean = 0.0;
+constexpr double kDefaultNoiseVariance = 0.1;
+constexpr int kDefaultRegisterLength = 10;
+
+// The ranges of the options that the kit's constants do not give.
+constexpr int kMinNoiseLength = 1;
+constexpr double kMinNoiseVariance = 0.0;
+constexpr std::uint64_t kMinSeed = std::numeric_limits<std::uint64_t>::min();
+constexpr std::uint64_t kMaxSeed = std::numeric_limits<std::uint64_t>::max();
+
+
+// The help, its ranges and defaults filled in from the constants that the
+// options are read with and checked against.
+std::string HelpText() {
+  static_assert(kParameterCount == 5, "the help names p0 .. p4");
+  const Parameters& p = kTrueParameters;
+  return StrFormat(
+      "testsignal: writes a test signal in the suite's signal-file format.\n"
+      "\n"
+      "  testsignal noise FILE [--length N] [--mean M] [--variance V] [--seed S]\n"
+      "      Gaussian white noise, N values (%d to %d, default %d), mean M\n"
+      "      (%.0f to %.0f, default %g), variance V (%.0f to %.0f, default\n"
+      "      %g); ten values a line, as GenerateWhiteNoise writes WhiteNoise2.txt.\n"
+      "      The seeds are fixed: the same arguments give the same file. --seed S\n"
+      "      (a whole number from %ju, default %ju) draws another record: %ju is the\n"
+      "      suite's own noise, any other seed a normal transform of\n"
+      "      std::mt19937_64 seeded with S.\n"
+      "  testsignal mseq FILE [--register n]\n"
+      "      one period of the M-sequence of register length n (%d to %d, default\n"
+      "      %d): 2^n - 1 values of +1 and -1, twenty a line, as GenerateMSequence\n"
+      "      writes MSerials.txt.\n"
+      "  testsignal random FILE\n"
+      "      the random table of tessary (%s): %d rows of %d numbers in\n"
+      "      [-1, 1], six decimals, from a fixed seed.\n"
+      "  testsignal trajectory FILE [--params p0,p1,p2,p3,p4]\n"
+      "      the measured trajectory of tessary (%s): the model integrated\n"
+      "      from its initial state with the given parameters (default\n"
+      "      %g,%g,%g,%g,%g), %d Runge-Kutta steps of %g, one row of the %d\n"
+      "      states a line, every number written exactly (\"%%.17g\").\n"
+      "\n"
+      "FILE is created or replaced; a Chinese name such as M序列.txt is created in\n"
+      "the suite's encoding (below).\n"
+      "\n"
+      "Exit status: 0 written; 1 a value that is not a number or lies outside its\n"
+      "range (one line on standard error names the option; FILE is not touched),\n"
+      "or FILE cannot be written; 2 an unknown command or option, or one without\n"
+      "its value.\n",
+      kMinNoiseLength, kMaxWhiteNoiseLength, kDefaultNoiseLength, -kMaxNoiseMean, kMaxNoiseMean,
+      kDefaultNoiseMean, kMinNoiseVariance, kMaxNoiseVariance, kDefaultNoiseVariance,
+      std::uintmax_t{kMinSeed}, std::uintmax_t{kSuiteNoiseSeed}, std::uintmax_t{kSuiteNoiseSeed},
+      kMinRegisterLength, kMaxRegisterLength, kDefaultRegisterLength, kRandomTableFile,
+      kTrialCount, kRandomColumns, kMeasurementFile, p[0], p[1], p[2], p[3], p[4],
+      kTrajectorySteps, kStepSize, kStateCount);
+}
 
 // Options of one command: name -> value as typed.
 using Options = std::map<std::string, std::string, std::less<>>;
-
 
 struct UsageError {
   std::string message;
@@ -98,7 +123,7 @@ double DoubleOption(const Options& options, const char* name, double fallback) {
   return value;
 }
 
-// The noise seed of --seed: a whole number from 0 to 2^64 - 1.
+// The noise seed of --seed: a whole number from kMinSeed to kMaxSeed.
 std::uint64_t SeedOption(const Options& options) {
   const auto it = options.find("seed");
   if (it == options.end()) return kSuiteNoiseSeed;
@@ -106,8 +131,9 @@ std::uint64_t SeedOption(const Options& options) {
   const std::string& text = it->second;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), seed);
   if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-    throw ValueError{"--seed takes a whole number from 0 to 18446744073709551615, not \"" + text +
-                     "\""};
+    throw ValueError{StrFormat("--seed takes a whole number from %ju to %ju, not \"",
+                               std::uintmax_t{kMinSeed}, std::uintmax_t{kMaxSeed}) +
+                     text + "\""};
   }
   return seed;
 }
@@ -175,17 +201,19 @@ const std::map<std::string, Command, std::less<>>& Commands() {
       {"noise",
        {{"length", "mean", "variance", "seed"},
         [](const std::filesystem::path& file, const Options& options, MessageSink& sink) {
-          const int length = IntOption(options, "length", 1000);
-          const double mean = DoubleOption(options, "mean", 0.0);
-          const double variance = DoubleOption(options, "variance", 0.1);
-          if (length < 1 || length > kMaxWhiteNoiseLength) {
-            throw ValueError{RangeMessage("--length", length, 1, kMaxWhiteNoiseLength)};
+          const int length = IntOption(options, "length", kDefaultNoiseLength);
+          const double mean = DoubleOption(options, "mean", kDefaultNoiseMean);
+          const double variance = DoubleOption(options, "variance", kDefaultNoiseVariance);
+          if (length < kMinNoiseLength || length > kMaxWhiteNoiseLength) {
+            throw ValueError{
+                RangeMessage("--length", length, kMinNoiseLength, kMaxWhiteNoiseLength)};
           }
           if (!InRange(mean, -kMaxNoiseMean, kMaxNoiseMean)) {
             throw ValueError{RangeMessage("--mean", mean, -kMaxNoiseMean, kMaxNoiseMean)};
           }
-          if (!InRange(variance, 0.0, kMaxNoiseVariance)) {
-            throw ValueError{RangeMessage("--variance", variance, 0.0, kMaxNoiseVariance)};
+          if (!InRange(variance, kMinNoiseVariance, kMaxNoiseVariance)) {
+            throw ValueError{
+                RangeMessage("--variance", variance, kMinNoiseVariance, kMaxNoiseVariance)};
           }
           const std::uint64_t seed = SeedOption(options);
           if (seed == kSuiteNoiseSeed) {
@@ -197,7 +225,7 @@ const std::map<std::string, Command, std::less<>>& Commands() {
       {"mseq",
        {{"register"},
         [](const std::filesystem::path& file, const Options& options, MessageSink& sink) {
-          const int n = IntOption(options, "register", 10);
+          const int n = IntOption(options, "register", kDefaultRegisterLength);
           if (n < kMinRegisterLength || n > kMaxRegisterLength) {
             throw ValueError{RangeMessage("--register", n, kMinRegisterLength, kMaxRegisterLength)};
           }
@@ -222,7 +250,7 @@ const std::map<std::string, Command, std::less<>>& Commands() {
 int RunTestSignal(const std::vector<std::string>& args, const std::filesystem::path& dir,
                   std::ostream& out, std::ostream& err) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    out << ToOutputText(std::string(kHelp) + "\n" + kEncodingHelp);
+    out << ToOutputText(HelpText() + "\n" + kEncodingHelp);
     return args.empty() ? 2 : 0;
   }
   try {

@@ -10,15 +10,18 @@
 #include "tessary.h"
 #include "seeded_noise.h"
 #include "signal_generators.h"
+#include "testing/printed_numbers.h"
 #include "testing/temp_dir.h"
 
 namespace sysid::testsignal {
 namespace {
 
 using ::sysid::testing::ReadFile;
+using ::sysid::testing::RefusedRange;
 using ::sysid::testing::ScopedEnv;
 using ::sysid::testing::SplitLines;
 using ::sysid::testing::TempDir;
+using ::sysid::testing::WholeNumbersIn;
 
 struct Result {
   int status;
@@ -155,6 +158,39 @@ TEST(TestSignal, HelpExplainsEveryCommand) {
   EXPECT_THAT(r.out, ::testing::HasSubstr("testsignal mseq FILE"));
   EXPECT_THAT(r.out, ::testing::HasSubstr("testsignal random FILE"));
   EXPECT_THAT(r.out, ::testing::HasSubstr("testsignal trajectory FILE [--params p0,p1,p2,p3,p4]"));
+}
+
+// Each option's refusal names a range; the help of its command gives both
+// ends of it, so that the help and the check cannot drift apart.
+TEST(TestSignal, HelpGivesTheEndsOfTheRangeEachRefusalNames) {
+  ScopedEnv utf8("SYSID_ENCODING", "UTF-8");
+  TempDir dir;
+  const std::string help = RunTool(dir, {"--help"}).out;
+  const std::vector<std::vector<std::string>> cases = {
+      {"noise", "x.txt", "--length", "0"},
+      {"noise", "x.txt", "--length", "999999999"},
+      {"noise", "x.txt", "--mean", "-1e7"},
+      {"noise", "x.txt", "--mean", "1e7"},
+      {"noise", "x.txt", "--variance", "-0.5"},
+      {"mseq", "x.txt", "--register", "0"},
+      {"mseq", "x.txt", "--register", "31"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const Result refused = RunTool(dir, args);
+    ASSERT_EQ(refused.status, 1) << refused.err;
+    const auto range = RefusedRange(refused.err);
+    ASSERT_TRUE(range) << refused.err;
+    // The command's paragraph: from its usage line to the next command's.
+    const std::size_t start = help.find("  testsignal " + args[0] + " FILE");
+    ASSERT_NE(start, std::string::npos);
+    const std::string paragraph = help.substr(start, help.find("\n  testsignal ", start) - start);
+    EXPECT_TRUE(WholeNumbersIn(paragraph).contains(range->first))
+        << range->first << " not in\n" << paragraph;
+    EXPECT_TRUE(WholeNumbersIn(paragraph).contains(range->second))
+        << range->second << " not in\n" << paragraph;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace
