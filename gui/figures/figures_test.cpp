@@ -315,6 +315,36 @@ TEST_F(FiguresTest, BodePlotsShowBothFormsAndTheNyquistFrequency) {
   }
 }
 
+// The transfer function is what the demonstration's record says was typed:
+// other answers give another figure, and without the record there is none.
+TEST_F(FiguresTest, BodePlotsFollowTheAnswersTheRunRecordKeeps) {
+  const sysid::testing::TempDir dir;
+  const fs::path jorvick = dir.path() / "Jorvick";
+  fs::create_directories(jorvick);
+  {
+    const ProgramFigures none = BuildProgramFigures("Jorvick", dir.path());
+    EXPECT_TRUE(none.figures.empty());
+    ASSERT_EQ(none.problems.size(), 1u);
+    EXPECT_NE(none.problems[0].find("demo-run.tsv: missing"), std::string::npos) << none.problems[0];
+  }
+  // (z + 1)/(2z) as before, with T = 1 instead of 2: Nyquist at pi.
+  sysid::testing::WriteFile(jorvick / "demo-run.tsv",
+                            "command\tstatus\tseconds\tconsole\tinput\n"
+                            "jorvick < demo-run-1.input\t0\t0.001\tdemo-run-1.log\tdemo-run-1.input\n");
+  {
+    const ProgramFigures missing = BuildProgramFigures("Jorvick", dir.path());
+    ASSERT_EQ(missing.problems.size(), 1u);
+    EXPECT_NE(missing.problems[0].find("demo-run-1.input: missing"), std::string::npos)
+        << missing.problems[0];
+  }
+  sysid::testing::WriteFile(jorvick / "demo-run-1.input", "1\n1\n0\n1 1 2 0\n");
+  const ProgramFigures figures = BuildProgramFigures("Jorvick", dir.path());
+  ASSERT_TRUE(figures.problems.empty()) << figures.problems.front();
+  const QChart& magnitude = ChartOf(figures, "jorvick-bode-magnitude");
+  EXPECT_NE(Series(magnitude, "Nyquist π/T = 3.142 rad/s"), nullptr);
+  EXPECT_LE(Series(magnitude, "discrete H(z), z = exp(jωT) (given)")->points().back().x(), M_PI);
+}
+
 TEST_F(FiguresTest, LumiskEstimatesAreTheResultsFilesAndResidualsAreCorrelated) {
   const auto figures = Build("Lumisk");
   for (const bool model_one : {true, false}) {

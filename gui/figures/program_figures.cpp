@@ -19,6 +19,7 @@
 #include "korvane.h"
 #include "lumisk.h"
 #include "multi_step.h"
+#include "run_record.h"
 #include "signal_file.h"
 #include "tessary.h"
 
@@ -399,8 +400,10 @@ void BilinearFigures(const std::string& program, const std::string& stem, const 
   const bool isvarde = program == "Isvarde";
   const std::string needs = isvarde ? (dir / "result1.txt").string() : program + "'s output";
   try {
-    const Dialogue dialogue =
-        ParseDialogue(isvarde ? kIsvardeDemoDialogue : kJorvickDemoDialogue, program);
+    // What the demonstration typed: order, sample time, direction, numerator
+    // and denominator in descending powers.
+    const std::string typed = report::TypedAnswers(dir);
+    const Dialogue dialogue = ParseDialogue(typed, program);
     std::string text;
     if (isvarde) {
       // Isvarde's result file holds the converted coefficients.
@@ -408,7 +411,7 @@ void BilinearFigures(const std::string& program, const std::string& stem, const 
     } else {
       // Jorvick writes no file: the converted form is what it prints for
       // the same answers.
-      std::istringstream answers(kJorvickDemoDialogue);
+      std::istringstream answers(typed);
       std::ostringstream printed, errors;
       if (isvarde::RunBilinear(isvarde::kJorvick, dir, answers, printed, errors) != 0) {
         throw FigureInputError("jorvick refused the dialogue: " + errors.str());

@@ -4,6 +4,9 @@
 // wrote in its folder of a demonstration (FOLDER/<Program>/), and, where a
 // program writes no trajectory, from that program's own library function run
 // on the same inputs. The true values are the constants the programs use.
+// Isvarde's and Jorvick's transfer functions are the answers that the
+// demonstration typed into them, read from its record of their runs
+// (FOLDER/Isvarde/demo-run.tsv and the answers file it names).
 //
 // Every figure is built on its own: one whose result file is missing or bad
 // is left out, with one line naming the figure and the file, and the others
@@ -44,12 +47,6 @@ void Draw(ProgramFigures& out, const std::string& name, const std::string& capti
 
 // ---------------------------------------------------------------------------
 // Pieces of the figures, for their tests.
-
-// The answers that the demonstration types into Isvarde and Jorvick
-// (programs/Isvarde/demo.sh, programs/Jorvick/demo.sh): order, sample time,
-// direction, numerator and denominator in descending powers.
-inline constexpr const char* kIsvardeDemoDialogue = "1\n2\n1\n0 1 1 1\n";
-inline constexpr const char* kJorvickDemoDialogue = "1\n2\n0\n1 1 2 0\n";
 
 // A transfer function as the bilinear programs take it: coefficients in
 // descending powers of s (continuous) or z (discrete), and the sample time.

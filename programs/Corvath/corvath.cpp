@@ -86,12 +86,14 @@ std::vector<double> SimulateCorvathPlant(const std::vector<double>& u,
   std::vector<double> y(kCorvathSamples);
   // Samples before time 0 count as 0.
   const auto past = [](const std::vector<double>& x, int k) { return k < 0 ? 0.0 : x[k]; };
+  const auto a = [](int i) { return kCorvathTruth[2 * (i - 1)]; };
+  const auto b = [](int i) { return kCorvathTruth[2 * (i - 1) + 1]; };
   y[0] = v[0];
   for (int k = 1; k < kCorvathSamples; ++k) {
-    y[k] = 1.185 * past(y, k - 1) - 0.814 * past(y, k - 2) + 0.518 * past(y, k - 3) -
-           0.349 * past(y, k - 4) + 0.117 * past(y, k - 5) + 1.08 * past(u, k - 1) -
-           0.745 * past(u, k - 2) + 0.475 * past(u, k - 3) - 0.253 * past(u, k - 4) +
-           0.123 * past(u, k - 5) + v[k];
+    y[k] = -a(1) * past(y, k - 1) - a(2) * past(y, k - 2) - a(3) * past(y, k - 3) -
+           a(4) * past(y, k - 4) - a(5) * past(y, k - 5) + b(1) * past(u, k - 1) +
+           b(2) * past(u, k - 2) + b(3) * past(u, k - 3) + b(4) * past(u, k - 4) +
+           b(5) * past(u, k - 5) + v[k];
   }
   return y;
 }

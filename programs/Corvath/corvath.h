@@ -31,6 +31,7 @@
 #ifndef SYSID_PROGRAMS_CORVATH_CORVATH_H_
 #define SYSID_PROGRAMS_CORVATH_CORVATH_H_
 
+#include <array>
 #include <filesystem>
 #include <iosfwd>
 #include <vector>
@@ -45,6 +46,11 @@ inline constexpr int kCorvathTargets = 600;
 inline constexpr int kCorvathHighestOrder = 6;
 // The period with which a short input is continued.
 inline constexpr int kCorvathInputPeriod = 255;
+
+// The plant's true (a1, b1, a2, b2, ..., a5, b5) in the model's sign
+// convention, in the order of the estimates of shuchu.txt.
+inline constexpr std::array<double, 2 * 5> kCorvathTruth = {-1.185, 1.08,   0.814, -0.745, -0.518,
+                                                           0.475,  0.349, -0.253, -0.117, 0.123};
 
 // y(0) .. y(619) of the fifth-order plant driven by u and disturbed by v
 // (620 values each).

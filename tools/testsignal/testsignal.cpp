@@ -35,9 +35,6 @@ constexpr double kMinNoiseVariance = 0.0;
 constexpr std::uint64_t kMinSeed = std::numeric_limits<std::uint64_t>::min();
 constexpr std::uint64_t kMaxSeed = std::numeric_limits<std::uint64_t>::max();
 
-// The default parameters of the measured trajectory: inside the region where
-// tessary's search starts, and away from its centre (50, 100, 100, 50, 10).
-constexpr Parameters kTrueParameters = {40, 90, 110, 45, 12};
 
 // The help, its ranges and defaults filled in from the constants that the
 // options are read with and checked against.

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "tessary.h"
+
 namespace sysid::testsignal {
 
 // Runs the tool with `args` (without the program name) in `dir`; returns the
@@ -31,6 +33,11 @@ namespace sysid::testsignal {
 // written; 2 an unknown command or option, or an option without its value.
 int RunTestSignal(const std::vector<std::string>& args, const std::filesystem::path& dir,
                   std::ostream& out, std::ostream& err);
+
+// The default parameters of the measured trajectory (tessary's truth): inside
+// the region where tessary's search starts, and away from its centre
+// (50, 100, 100, 50, 10).
+inline constexpr tessary::Parameters kTrueParameters = {40, 90, 110, 45, 12};
 
 }  // namespace sysid::testsignal
 

@@ -1,0 +1,492 @@
+#include "report.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "report_html.h"
+#include "report_testing.h"
+#include "testing/temp_dir.h"
+
+namespace sysid::report {
+namespace {
+
+using sysid::testing::ReadFile;
+using sysid::testing::TempDir;
+using testing::Quoted;
+using testing::RunDemo;
+using testing::Shell;
+
+// report.html read back as XML: what the checks need of it.
+struct ParsedPage {
+  std::string error;  // empty when the page is well-formed
+  std::set<std::string> ids;
+  std::vector<std::string> links;   // href of every <a>
+  std::vector<std::string> images;  // src of every <img>
+  std::map<std::string, std::string> row_status, row_error, row_text;
+  std::map<std::string, std::string> section_status, section_text;
+  // Per sysid-lab experiment: the data-value and the shown text of every cell
+  // of its summary table, row by row.
+  std::map<std::string, std::vector<std::vector<std::string>>> lab_values, lab_shown;
+};
+
+ParsedPage ParsePage(const std::string& html) {
+  ParsedPage page;
+  QXmlStreamReader xml(QByteArray::fromStdString(html));
+  std::string row, experiment;
+  std::vector<std::string> sections;  // the sections the reader is in, outermost first
+  bool new_row = false, in_cell = false;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      const auto attributes = xml.attributes();
+      const std::string id = attributes.value("id").toString().toStdString();
+      if (!id.empty()) page.ids.insert(id);
+      const auto name = xml.name();
+      if (name == u"a") page.links.push_back(attributes.value("href").toString().toStdString());
+      if (name == u"img") page.images.push_back(attributes.value("src").toString().toStdString());
+      if (name == u"tr" && id.rfind("row-", 0) == 0) {
+        row = id.substr(4);
+        page.row_status[row] = attributes.value("data-status").toString().toStdString();
+      }
+      if (name == u"td" && !row.empty() && attributes.hasAttribute("data-error")) {
+        page.row_error[row] = attributes.value("data-error").toString().toStdString();
+      }
+      if (name == u"section") {
+        sections.push_back(id);
+        page.section_status[id] = attributes.value("data-status").toString().toStdString();
+      }
+      if (name == u"table" && attributes.hasAttribute("data-experiment")) {
+        experiment = attributes.value("data-experiment").toString().toStdString();
+      }
+      if (name == u"tr") new_row = true;
+      if (!experiment.empty() && name == u"td") {
+        if (new_row) {
+          page.lab_values[experiment].emplace_back();
+          page.lab_shown[experiment].emplace_back();
+          new_row = false;
+        }
+        page.lab_values[experiment].back().push_back(attributes.value("data-value").toString().toStdString());
+        page.lab_shown[experiment].back().emplace_back();
+        in_cell = true;
+      }
+    } else if (xml.isEndElement()) {
+      if (xml.name() == u"tr") row.clear();
+      if (xml.name() == u"section") sections.pop_back();
+      if (xml.name() == u"table") experiment.clear();
+      if (xml.name() == u"td") in_cell = false;
+    } else if (xml.isCharacters()) {
+      const std::string text = xml.text().toString().toStdString();
+      if (in_cell) page.lab_shown[experiment].back().back() += text;
+      if (!row.empty()) page.row_text[row] += text;
+      for (const std::string& section : sections) page.section_text[section] += text;
+    }
+  }
+  if (xml.hasError()) page.error = xml.errorString().toStdString();
+  return page;
+}
+
+// A relative link's target in `folder`: the percent-encoded bytes decoded.
+std::filesystem::path Target(const std::filesystem::path& folder, const std::string& link) {
+  const std::string file = link.substr(0, link.find('#'));
+  return folder / QByteArray::fromPercentEncoding(QByteArray::fromStdString(file)).toStdString();
+}
+
+std::string Lower(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+TEST(DecodeText, TurnsEitherEncodingIntoUtf8) {
+  const struct {
+    std::string text;
+    Encoding encoding;
+    std::string utf8;
+  } cases[] = {
+      {"\xCE\xF3\xB2\xEE:", Encoding::kGbk, "误差:"},       // Dumarel's "误差:" in GBK
+      {"a\xFF" "b", Encoding::kGbk, "a\xEF\xBF\xBD" "b"},    // no GBK character starts with 0xFF
+      {"误差:", Encoding::kUtf8, "误差:"},
+      {"a\xC3", Encoding::kUtf8, "a\xEF\xBF\xBD"},           // a sequence cut short
+      {"", Encoding::kGbk, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(DecodeText(c.text, c.encoding), c.utf8);
+  }
+}
+
+TEST(RelativeLink, EncodesEveryByteOfTheNameButTheSlash) {
+  EXPECT_EQ(RelativeLink("Dumarel/\xB5\xDD.txt"), "Dumarel/%B5%DD.txt");  // a GBK name
+  EXPECT_EQ(RelativeLink("Lumisk/a b#1.txt"), "Lumisk/a%20b%231.txt");
+}
+
+// Whatever a file holds is text on the page, never markup.
+TEST(ReportPage, EscapesEveryTextTakenFromAFile) {
+  DemoReport report;
+  report.folder = "/tmp/<demo>";
+  ProgramReport program;
+  program.name = "Dumarel";
+  program.runs.push_back({"dumarel --x '<b>'", 0, 0.5, "demo-run-1.log", "demo-run-1.input",
+                          "</pre><script>alert(1)</script>&\x01", "<typed> & </span>"});
+  program.tables.push_back({"caption <i>", "t", "e", "|e|", {{"a<1>", 0.6, "0.5&", 0.5, 0.1}}, "note & <u>"});
+  program.files.push_back({"a&b.txt", "<a&b>.txt", true, 3});
+  report.programs.push_back(program);
+  const std::string html = ReportPage(report);
+  const ParsedPage page = ParsePage(html);
+  EXPECT_EQ(page.error, "");
+  for (const char* raw : {"<script", "<b>", "<i>", "<u>", "<a&b>", "<demo>", "\x01", "<typed>"}) {
+    EXPECT_EQ(html.find(raw), std::string::npos) << raw;
+  }
+  EXPECT_NE(page.section_text.at("dumarel").find("</pre><script>alert(1)</script>&"), std::string::npos);
+  EXPECT_NE(page.section_text.at("dumarel").find("<a&b>.txt"), std::string::npos);
+  EXPECT_NE(page.section_text.at("dumarel").find("<typed> & </span>"), std::string::npos);
+  EXPECT_NE(std::find(page.links.begin(), page.links.end(), "Dumarel/a%26b.txt"), page.links.end());
+}
+
+// One demonstration for the tests of the page, in GBK: the harder case for
+// the decoding and for the links to Chinese file names.
+class DemoPage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    folder_ = dir_->path() / "demo";
+    status_ = RunDemo(SYSID_BUILD_DIR, folder_, "GBK");
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  static TempDir* dir_;
+  static std::filesystem::path folder_;
+  static int status_;
+};
+TempDir* DemoPage::dir_ = nullptr;
+std::filesystem::path DemoPage::folder_;
+int DemoPage::status_ = -1;
+
+TEST_F(DemoPage, EveryLinkAndImageOfThePageIsThere) {
+  ASSERT_EQ(status_, 0) << ReadFile(folder_.string() + ".console");
+  const ParsedPage page = ParsePage(ReadFile(folder_ / "report.html"));
+  ASSERT_EQ(page.error, "");
+  ASSERT_FALSE(page.links.empty());
+  for (const std::string& link : page.links) {
+    SCOPED_TRACE(link);
+    EXPECT_EQ(link.find("://"), std::string::npos) << "not relative";
+    EXPECT_NE(link.front(), '/') << "not relative";
+    if (link.front() == '#') {
+      EXPECT_TRUE(page.ids.count(link.substr(1)));
+    } else {
+      EXPECT_TRUE(std::filesystem::is_regular_file(Target(folder_, link)));
+    }
+  }
+  // Korvane's and Lumisk's own pictures at least.
+  if (SYSID_REPORT_DIALOGS) {
+    EXPECT_GE(page.images.size(), 2u);
+  }
+  for (const std::string& image : page.images) {
+    SCOPED_TRACE(image);
+    const QImage picture(QString::fromStdString(Target(folder_, image).string()));
+    EXPECT_FALSE(picture.isNull()) << "does not decode";
+  }
+}
+
+TEST_F(DemoPage, EveryProgramHasItsRowAndItsSection) {
+  ASSERT_EQ(status_, 0) << ReadFile(folder_.string() + ".console");
+  const ParsedPage page = ParsePage(ReadFile(folder_ / "report.html"));
+  ASSERT_EQ(page.error, "");
+  for (const std::string& name : ProgramNames()) {
+    SCOPED_TRACE(name);
+    const std::string id = Lower(name);
+    EXPECT_EQ(page.row_status.at(id), testing::ExpectedStatus(name));
+    EXPECT_EQ(page.section_status.at(id), testing::ExpectedStatus(name));
+    EXPECT_NE(page.row_text.at(id).find(name), std::string::npos);
+  }
+  // The console output, decoded from GBK: Dumarel prints "误差:", Fenoval
+  // "误差平方和:", Lumisk its panes' headings.
+  EXPECT_NE(page.section_text.at("dumarel").find("误差:"), std::string::npos);
+  EXPECT_NE(page.section_text.at("fenoval").find("误差平方和:"), std::string::npos);
+  // ... and the commands as they ran.
+  EXPECT_NE(page.section_text.at("isvarde").find("$ isvarde < demo-run-1.input"), std::string::npos);
+  // ... with the answers typed into the dialogue, as the record keeps them.
+  for (const char* name : {"Isvarde", "Jorvick"}) {
+    const std::string answers = ReadFile(folder_ / name / "demo-run-1.input");
+    ASSERT_FALSE(answers.empty()) << name;
+    EXPECT_NE(page.section_text.at(Lower(name)).find(answers), std::string::npos) << name;
+  }
+  // The demonstration alone, without the laboratory: no such section.
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "lab"));
+  EXPECT_EQ(page.ids.count("laboratory"), 0u);
+  EXPECT_EQ(page.section_text.count("laboratory"), 0u);
+  if (SYSID_REPORT_DIALOGS) {
+    EXPECT_NE(page.section_text.at("lumisk").find("辨识参数："), std::string::npos);
+    EXPECT_NE(page.section_text.at("korvane").find("$ korvane --run --method pureaic"), std::string::npos);
+  }
+}
+
+// The largest error of the last line of a result file of two numbers against (a, b).
+double LastLineError(const std::filesystem::path& file, double a, double b) {
+  std::istringstream lines(ReadFile(file));
+  std::string line, last;
+  while (std::getline(lines, line)) {
+    if (line.find_first_not_of(" \t") != std::string::npos) last = line;
+  }
+  std::istringstream numbers(last);
+  double x = 0, y = 0;
+  numbers >> x >> y;
+  return std::max(std::fabs(x - a), std::fabs(y - b));
+}
+
+TEST_F(DemoPage, TheSummaryErrorsAreThoseOfTheResultFiles) {
+  ASSERT_EQ(status_, 0) << ReadFile(folder_.string() + ".console");
+  const ParsedPage page = ParsePage(ReadFile(folder_ / "report.html"));
+  ASSERT_EQ(page.error, "");
+  // Two read here by hand: Dumarel's last estimates against the plant after
+  // the switch, Brevane's last window step against its own tdata.txt.
+  EXPECT_EQ(std::stod(page.row_error.at("dumarel")),
+            LastLineError(folder_ / "Dumarel" / "\xB5\xDD\xCD\xC6\xBD\xE1\xB9\xFB.txt", 0.6, 0.3));
+  EXPECT_EQ(std::stod(page.row_error.at("brevane")), LastLineError(folder_ / "Brevane" / "mdata.txt", 0.6, 0.3));
+  // Every row: the largest error of the tables of its section.
+  const DemoReport report = CollectDemo(folder_);
+  for (const ProgramReport& program : report.programs) {
+    SCOPED_TRACE(program.name);
+    if (!program.skipped.empty()) continue;
+    ASSERT_TRUE(program.LargestError().has_value());
+    EXPECT_EQ(std::stod(page.row_error.at(program.Anchor())), *program.LargestError());
+    EXPECT_FALSE(program.tables.empty());
+  }
+  // The transforms check out exactly on these coefficients.
+  EXPECT_EQ(std::stod(page.row_error.at("isvarde")), 0.0);
+  EXPECT_EQ(std::stod(page.row_error.at("jorvick")), 0.0);
+}
+
+TEST_F(DemoPage, AMissingResultFileFailsThatProgramOnly) {
+  ASSERT_EQ(status_, 0) << ReadFile(folder_.string() + ".console");
+  const TempDir copy;
+  std::filesystem::copy(folder_, copy.path() / "demo", std::filesystem::copy_options::recursive);
+  const auto folder = copy.path() / "demo";
+  std::filesystem::remove(folder / "report.html");
+  ASSERT_TRUE(std::filesystem::remove(folder / "Elvaris" / "result.txt"));
+
+  EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " " + Quoted(folder) + " 2>/dev/null"), 1);
+  const ParsedPage page = ParsePage(ReadFile(folder / "report.html"));
+  ASSERT_EQ(page.error, "");
+  EXPECT_EQ(page.section_status.at("elvaris"), "failed");
+  EXPECT_EQ(page.row_status.at("elvaris"), "failed");
+  EXPECT_NE(page.section_text.at("elvaris").find("the result file result.txt is missing"), std::string::npos);
+  EXPECT_NE(page.row_text.at("elvaris").find("failed: the result file result.txt is missing"),
+            std::string::npos);
+  for (const std::string& name : ProgramNames()) {
+    if (name != "Elvaris") {
+      EXPECT_EQ(page.section_status.at(Lower(name)), testing::ExpectedStatus(name)) << name;
+    }
+  }
+  EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " --line " + Quoted(folder) + " Elvaris >/dev/null"), 1);
+  EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " --line " + Quoted(folder) + " Garvent >/dev/null"), 0);
+}
+
+// A part that the build does not hold (the dialog programs without the GUI)
+// is skipped: said so, and no failure.
+TEST_F(DemoPage, APartTheBuildDoesNotHoldIsSkippedNotFailed) {
+  ASSERT_EQ(status_, 0) << ReadFile(folder_.string() + ".console");
+  if (!SYSID_REPORT_DIALOGS) GTEST_SKIP() << "this build skips Korvane and Lumisk itself";
+  const TempDir copy;
+  const auto folder = copy.path() / "demo";
+  std::filesystem::copy(folder_, folder, std::filesystem::copy_options::recursive);
+  std::filesystem::remove_all(folder / "Korvane");
+  std::string parts = ReadFile(folder / "demo-parts.tsv");
+  const auto at = parts.find("Korvane\t");
+  ASSERT_NE(at, std::string::npos);
+  parts.replace(at, parts.find('\n', at) - at, "Korvane\tskipped\t0\tGBK\tno dialog programs here");
+  sysid::testing::WriteFile(folder / "demo-parts.tsv", parts);
+
+  EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " " + Quoted(folder)), 0);
+  const ParsedPage page = ParsePage(ReadFile(folder / "report.html"));
+  ASSERT_EQ(page.error, "");
+  EXPECT_EQ(page.section_status.at("korvane"), "skipped");
+  EXPECT_EQ(page.row_status.at("korvane"), "skipped");
+  EXPECT_NE(page.row_text.at("korvane").find("no dialog programs here"), std::string::npos);
+  EXPECT_EQ(page.section_status.at("lumisk"), "ok");
+}
+
+// A build in which one program fails, by its exit status or by leaving out a
+// result file: the demonstration carries on, writes the report with that
+// program failed and the reason in its row, and exits non-zero.
+TEST(Demonstration, AFailingProgramFailsTheDemonstrationButNotTheReport) {
+  const struct {
+    const char* name;
+    const char* elvaris;  // the script that stands in for elvaris
+    const char* reason;   // in the console line, the row and the section
+    const char* printed;  // in the section: what it printed
+  } cases[] = {
+      {"exit status", "#!/bin/sh\necho 'no estimates today' >&2\nexit 3\n",
+       "failed: \"elvaris\" exited with status 3", "no estimates today"},
+      {"result file left out", "#!/bin/sh\necho 'all fine' >IV.txt\necho 'done'\n",
+       "failed: the result file result.txt is missing", "done"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const std::filesystem::path build = dir / "build", real = SYSID_BUILD_DIR;
+    // The build: every program linked from the real one but Elvaris.
+    std::filesystem::create_directories(build);
+    if (std::filesystem::exists(real / "suite-options.txt")) {
+      std::filesystem::copy_file(real / "suite-options.txt", build / "suite-options.txt");
+    }
+    for (const char* area : {"programs", "gui", "tools"}) {
+      if (!std::filesystem::is_directory(real / area)) continue;  // gui/ only with the dialog programs
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(real / area)) {
+        if (!entry.is_regular_file() || (entry.status().permissions() & std::filesystem::perms::owner_exec) ==
+                                            std::filesystem::perms::none) {
+          continue;
+        }
+        const auto link = build / std::filesystem::relative(entry.path(), real);
+        std::filesystem::create_directories(link.parent_path());
+        if (link.filename() == "elvaris") {
+          sysid::testing::WriteFile(link, c.elvaris);
+          std::filesystem::permissions(link, std::filesystem::perms::owner_all);
+        } else {
+          std::filesystem::create_symlink(entry.path(), link);
+        }
+      }
+    }
+    const auto folder = dir / "demo";
+    EXPECT_EQ(RunDemo(build, folder, "UTF-8"), 1);
+    const std::string console = ReadFile(folder.string() + ".console");
+    EXPECT_NE(console.find(std::string("Elvaris  ") + c.reason), std::string::npos) << console;
+    // The console ends with the page's path.
+    const std::string last = "Report: " + (folder / "report.html").string() + "\n";
+    ASSERT_GE(console.size(), last.size());
+    EXPECT_EQ(console.substr(console.size() - last.size()), last) << console;
+    const ParsedPage page = ParsePage(ReadFile(folder / "report.html"));
+    ASSERT_EQ(page.error, "");
+    EXPECT_EQ(page.section_status.at("elvaris"), "failed");
+    EXPECT_EQ(page.row_status.at("elvaris"), "failed");
+    EXPECT_NE(page.row_text.at("elvaris").find(c.reason), std::string::npos);
+    EXPECT_NE(page.section_text.at("elvaris").find(c.printed), std::string::npos);
+    EXPECT_EQ(page.section_status.at("corvath"), "ok");  // the part after it ran
+  }
+}
+
+TEST(ParseCsv, SplitsFieldsAndRowsAsRfc4180Does) {
+  using Rows = std::vector<std::vector<std::string>>;
+  const struct {
+    std::string text;
+    Rows rows;
+  } cases[] = {
+      {"a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}},
+      {"a,b\r\n1,2", {{"a", "b"}, {"1", "2"}}},              // CR LF, no last line end
+      {"x,,\n", {{"x", "", ""}}},                            // empty fields kept
+      {"\"a,b\",\"say \"\"hi\"\"\"\n", {{"a,b", "say \"hi\""}}},  // quoted comma and quote
+      {"\"two\nlines\",z\n", {{"two\nlines", "z"}}},
+      {"a\n\nb\n", {{"a"}, {"b"}}},                           // a blank line is no row
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseCsv(c.text), c.rows);
+  }
+  EXPECT_THROW((void)ParseCsv("a,\"open\n1,2\n"), std::runtime_error);
+}
+
+// A folder with a laboratory: tracking complete with a figure, bias without
+// its summary, order not run at all, convergence with a summary row short of
+// a field.
+class LabPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto lab = dir_.path() / "lab";
+    std::filesystem::create_directories(lab / "figures");
+    sysid::testing::WriteFile(lab / "tracking_runs.csv", "run,seed,estimator\n0,1,rls\n");
+    sysid::testing::WriteFile(lab / "tracking_summary.csv",
+                              "estimator,setting,median_samples,mean_var_a\n"
+                              "rls,0.98999999999999999,41,1.2345678901234567e-05\n"
+                              "\"<b>window</b>\",200,nan,3\n");
+    sysid::testing::WriteFile(lab / "tracking_settings.txt",
+                              "sysid-lab tracking --runs 4 --seed 1 --samples 900\nseeds 1 .. 4\n");
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(QString::fromStdString((lab / "figures" / "tracking-settle.png").string())));
+    sysid::testing::WriteFile(lab / "figures" / "tracking-settle.svg", "<svg/>");
+    ASSERT_TRUE(picture.save(QString::fromStdString((lab / "figures" / "bias-means.png").string())));
+    sysid::testing::WriteFile(lab / "bias_runs.csv", "run\n0\n");
+    sysid::testing::WriteFile(lab / "bias_settings.txt", "sysid-lab bias --runs 2\nseeds 1 .. 2\n");
+    sysid::testing::WriteFile(lab / "convergence_runs.csv", "run\n0\n");
+    sysid::testing::WriteFile(lab / "convergence_summary.csv", "samples,rms\n100,0.1\n1000\n");
+    sysid::testing::WriteFile(lab / "convergence_settings.txt", "sysid-lab convergence --runs 2\n");
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(LabPage, ShowsEachExperimentsSummarySettingsFiguresAndFiles) {
+  const DemoReport report = CollectDemo(dir_.path());
+  ASSERT_TRUE(report.lab.has_value());
+  const std::string html = ReportPage(report);
+  const ParsedPage page = ParsePage(html);
+  ASSERT_EQ(page.error, "");
+  EXPECT_TRUE(page.ids.count("laboratory"));
+  for (const std::string& name : LabExperimentNames()) EXPECT_TRUE(page.ids.count("lab-" + name)) << name;
+
+  // tracking: the summary's cells as the file writes them, shown shorter
+  // where they are long numbers, a text cell escaped.
+  EXPECT_EQ(page.section_status.at("lab-tracking"), "ok");
+  EXPECT_EQ(page.row_status.at("lab-tracking"), "ok");
+  const std::vector<std::vector<std::string>> values = {
+      {"rls", "0.98999999999999999", "41", "1.2345678901234567e-05"}, {"<b>window</b>", "200", "nan", "3"}};
+  EXPECT_EQ(page.lab_values.at("tracking"), values);
+  const std::vector<std::vector<std::string>> shown = {{"rls", "0.99", "41", "1.23457e-05"},
+                                                       {"<b>window</b>", "200", "nan", "3"}};
+  EXPECT_EQ(page.lab_shown.at("tracking"), shown);
+  EXPECT_EQ(html.find("<b>window"), std::string::npos);
+  const std::string& tracking = page.section_text.at("lab-tracking");
+  EXPECT_NE(tracking.find("$ sysid-lab tracking --runs 4 --seed 1 --samples 900\n# seeds 1 .. 4"),
+            std::string::npos) << tracking;
+  // Its figure and its files, each there; no other experiment's figure.
+  const std::vector<std::string> wanted = {"lab/figures/tracking-settle.png", "lab/tracking_runs.csv",
+                                           "lab/tracking_summary.csv", "lab/tracking_settings.txt"};
+  for (const std::string& target : wanted) {
+    const bool image = target.find(".png") != std::string::npos;
+    const auto& list = image ? page.images : page.links;
+    EXPECT_NE(std::find(list.begin(), list.end(), target), list.end()) << target;
+    EXPECT_TRUE(std::filesystem::is_regular_file(Target(dir_.path(), target))) << target;
+  }
+  EXPECT_EQ(std::count(page.images.begin(), page.images.end(), "lab/figures/bias-means.png"), 1);
+  for (const std::string& image : page.images) {
+    EXPECT_FALSE(QImage(QString::fromStdString(Target(dir_.path(), image).string())).isNull()) << image;
+  }
+
+  // bias: failed for the missing summary, with the rest still shown; order
+  // did not run; convergence's short row fails it. The report as a whole fails.
+  EXPECT_EQ(page.section_status.at("lab-bias"), "failed");
+  EXPECT_NE(page.row_text.at("lab-bias").find("lab/bias_summary.csv is missing"), std::string::npos);
+  EXPECT_NE(page.section_text.at("lab-bias").find("$ sysid-lab bias --runs 2"), std::string::npos);
+  EXPECT_EQ(page.section_status.at("lab-order"), "not run");
+  EXPECT_EQ(page.section_status.at("lab-convergence"), "failed");
+  EXPECT_NE(page.row_text.at("lab-convergence").find("row 2 holds 1 fields, the header 2"), std::string::npos);
+  EXPECT_FALSE(report.ok());
+}
+
+TEST_F(LabPage, AnExperimentWithoutFilesDidNotRunAndNoLabFolderMeansNoLaboratory) {
+  std::filesystem::remove_all(dir_.path() / "lab");
+  EXPECT_FALSE(CollectDemo(dir_.path()).lab.has_value());
+  std::filesystem::create_directories(dir_.path() / "lab");
+  const auto lab = CollectLab(dir_.path());
+  ASSERT_TRUE(lab.has_value());
+  for (const LabExperiment& e : *lab) {
+    EXPECT_TRUE(e.ok()) << e.name << ": " << e.failure;
+    EXPECT_FALSE(e.ran) << e.name;
+  }
+}
+
+}  // namespace
+}  // namespace sysid::report
