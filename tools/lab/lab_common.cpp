@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -204,7 +205,11 @@ CsvTable& CsvTable::Cell(const std::string& text) {
 
 CsvTable& CsvTable::Cell(double value) {
   if (std::isnan(value)) return Cell(std::string("nan"));
-  return Cell(StrFormat("%.17g", value));
+  // The shortest text that reads back as the same double: 0.99, not
+  // 0.98999999999999999.
+  std::array<char, 32> text;  // the longest double is 24 characters
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+  return Cell(std::string(text.data(), end));
 }
 
 CsvTable& CsvTable::Cell(long long value) { return Cell(std::to_string(value)); }

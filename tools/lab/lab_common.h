@@ -104,8 +104,9 @@ auto RunWithProgress(std::ostream* terminal, const char* label, int runs, RunAll
 // schedule) and ticks `progress` (which may be null) after each.
 void ParallelRuns(int runs, int threads, Progress* progress, const std::function<void(int)>& run);
 
-// A CSV file: a header line and rows of cells. Numbers are written with
-// "%.17g", so that the file holds every value exactly.
+// A CSV file: a header line and rows of cells. Numbers are written in the
+// shortest form that reads back as the same double, so that the file holds
+// every value exactly and a setting reads as it was typed.
 class CsvTable {
  public:
   explicit CsvTable(const std::vector<std::string>& header);
