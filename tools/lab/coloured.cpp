@@ -131,7 +131,7 @@ BiasStatistics SummariseBias(const BiasSettings& settings, const std::vector<Bia
   return statistics;
 }
 
-std::vector<FlagSpec> BiasFlags() {
+std::vector<FlagDefinition> BiasFlags() {
   return ExperimentFlags("200", {
       {"samples", "600", "record length N (at least 10)"},
       {"variances", "0.01,0.1,0.5,1", "variances of the white noise w, each in [0, 1e6]"},
@@ -239,7 +239,7 @@ ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
   return summary;
 }
 
-std::vector<FlagSpec> ConvergenceFlags() {
+std::vector<FlagDefinition> ConvergenceFlags() {
   return ExperimentFlags("100", {
       {"lengths", "100,200,400,800,1600,3200", "record lengths N, each from 10 to 1000000"},
       {"variance", "0.1", "variance of the white noise w"},

@@ -70,7 +70,7 @@ using BiasStatistics =
     std::vector<std::array<std::array<EstimateStatistics, 4>, kColouredEstimators>>;
 BiasStatistics SummariseBias(const BiasSettings& settings, const std::vector<BiasRun>& runs);
 
-std::vector<FlagSpec> BiasFlags();
+std::vector<FlagDefinition> BiasFlags();
 void BiasExperiment(const Flags& flags, const std::filesystem::path& folder, int threads,
                     std::ostream& out, std::ostream* terminal);
 
@@ -94,7 +94,7 @@ struct ConvergenceSummary {
 ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
                                         const std::vector<ConvergenceRun>& runs);
 
-std::vector<FlagSpec> ConvergenceFlags();
+std::vector<FlagDefinition> ConvergenceFlags();
 void ConvergenceExperiment(const Flags& flags, const std::filesystem::path& folder, int threads,
                            std::ostream& out, std::ostream* terminal);
 

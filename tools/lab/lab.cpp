@@ -16,7 +16,7 @@ namespace {
 
 struct Experiment {
   std::string summary;
-  std::function<std::vector<FlagSpec>()> flags;
+  std::function<std::vector<FlagDefinition>()> flags;
   std::function<void(const Flags&, const std::filesystem::path&, int, std::ostream&,
                      std::ostream*)>
       run;
@@ -63,9 +63,9 @@ std::string Usage() {
 
 std::string FlagHelp(const std::string& name, const Experiment& experiment) {
   std::string text = "sysid-lab " + name + ": " + experiment.summary + "\n\n";
-  for (const FlagSpec& spec : experiment.flags()) {
-    text += "  --" + spec.name + std::string(spec.name.size() < 10 ? 10 - spec.name.size() : 1, ' ') +
-            spec.help + " (default " + spec.fallback + ")\n";
+  for (const FlagDefinition& flag : experiment.flags()) {
+    text += "  --" + flag.name + std::string(flag.name.size() < 10 ? 10 - flag.name.size() : 1, ' ') +
+            flag.help + " (default " + flag.fallback + ")\n";
   }
   return text;
 }

@@ -44,9 +44,11 @@ std::string RangeText(double low, double high, bool open_low) {
 
 }  // namespace
 
-Flags::Flags(const std::vector<FlagSpec>& specs, const std::vector<std::string>& args)
-    : specs_(specs) {
-  for (const FlagSpec& spec : specs) values_[spec.name] = spec.fallback;
+Flags::Flags(const std::vector<FlagDefinition>& definitions, const std::vector<std::string>& args)
+    : definitions_(definitions) {
+  for (const FlagDefinition& definition : definitions) {
+    values_[definition.name] = definition.fallback;
+  }
   for (std::size_t i = 0; i < args.size(); i += 2) {
     const std::string& flag = args[i];
     const std::string name = flag.starts_with("--") ? flag.substr(2) : "";
@@ -115,16 +117,17 @@ std::vector<int> Flags::IntList(const std::string& name, long long low, long lon
 
 std::string Flags::Repeat(const std::string& experiment) const {
   std::string line = "sysid-lab " + experiment;
-  for (const FlagSpec& spec : specs_) {
-    if (spec.name == "out" || spec.name == "threads") continue;  // neither changes a result
-    line += " --" + spec.name + " " + values_.at(spec.name);
+  for (const FlagDefinition& definition : definitions_) {
+    // Neither changes a result.
+    if (definition.name == "out" || definition.name == "threads") continue;
+    line += " --" + definition.name + " " + values_.at(definition.name);
   }
   return line;
 }
 
-std::vector<FlagSpec> ExperimentFlags(const std::string& runs_default,
-                                      const std::vector<FlagSpec>& own) {
-  std::vector<FlagSpec> flags = {
+std::vector<FlagDefinition> ExperimentFlags(const std::string& runs_default,
+                                            const std::vector<FlagDefinition>& own) {
+  std::vector<FlagDefinition> flags = {
       {"runs", runs_default, "number of runs, each with its own noise record"},
       {"seed", "1", "noise seed of run 0; run r uses seed + r (seed 0 is the suite's own noise)"},
       {"threads", "0", "threads to spread the runs over; 0: all cores"},

@@ -31,7 +31,7 @@ struct LabError {
 
 // One flag of an experiment: its name (without "--"), its default as typed
 // and a line of help.
-struct FlagSpec {
+struct FlagDefinition {
   std::string name;
   std::string fallback;
   std::string help;
@@ -40,9 +40,9 @@ struct FlagSpec {
 // The flags of one command line, each checked when it is read.
 class Flags {
  public:
-  // Reads "--name value" pairs; a name that `specs` does not hold, or one
+  // Reads "--name value" pairs; a name that `definitions` does not hold, or one
   // without its value, is a LabError.
-  Flags(const std::vector<FlagSpec>& specs, const std::vector<std::string>& args);
+  Flags(const std::vector<FlagDefinition>& definitions, const std::vector<std::string>& args);
 
   int Int(const std::string& name, long long low, long long high) const;
   std::uint64_t Seed(const std::string& name) const;
@@ -57,14 +57,14 @@ class Flags {
   std::string Repeat(const std::string& experiment) const;
 
  private:
-  std::vector<FlagSpec> specs_;
+  std::vector<FlagDefinition> definitions_;
   std::map<std::string, std::string> values_;
 };
 
 // The shared flags (--runs, --seed, --threads, --out), then the
 // experiment's own.
-std::vector<FlagSpec> ExperimentFlags(const std::string& runs_default,
-                                      const std::vector<FlagSpec>& own);
+std::vector<FlagDefinition> ExperimentFlags(const std::string& runs_default,
+                                            const std::vector<FlagDefinition>& own);
 
 // The number of runs of "--runs": 1 to 10^8.
 int RunCount(const Flags& flags);

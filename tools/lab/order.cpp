@@ -56,7 +56,7 @@ std::vector<OrderRun> RunOrder(const OrderSettings& settings, int threads, Progr
   return runs;
 }
 
-std::vector<FlagSpec> OrderFlags() {
+std::vector<FlagDefinition> OrderFlags() {
   return ExperimentFlags("100", {
       {"lengths", "200,600", "record lengths N, each from 30 to 1000000"},
       {"variances", "0.01,0.1,1", "variances of the white noise e, each in [0, 1e6]"},

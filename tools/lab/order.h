@@ -49,7 +49,7 @@ using OrderRun = std::vector<std::vector<std::array<OrderChoice, kOrderMethods>>
 std::vector<OrderRun> RunOrder(const OrderSettings& settings, int threads,
                                Progress* progress = nullptr);
 
-std::vector<FlagSpec> OrderFlags();
+std::vector<FlagDefinition> OrderFlags();
 void OrderExperiment(const Flags& flags, const std::filesystem::path& folder, int threads,
                      std::ostream& out, std::ostream* terminal);
 

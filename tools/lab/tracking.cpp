@@ -134,7 +134,7 @@ std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
   return summaries;
 }
 
-std::vector<FlagSpec> TrackingFlags() {
+std::vector<FlagDefinition> TrackingFlags() {
   return ExperimentFlags("200", {
       {"samples", "900", "record length N: the targets y(2) .. y(N + 1); the switch is at 300"},
       {"variance", "0.1", "variance of the white noise v"},

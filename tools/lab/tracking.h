@@ -71,7 +71,7 @@ std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
                                                const std::vector<TrackingRun>& runs);
 
 // The flags of "sysid-lab tracking" and the settings they give (checked).
-std::vector<FlagSpec> TrackingFlags();
+std::vector<FlagDefinition> TrackingFlags();
 TrackingSettings TrackingFromFlags(const Flags& flags);
 
 // Runs the experiment and writes tracking_runs.csv, tracking_summary.csv and
