@@ -34,7 +34,7 @@ std::vector<std::string> Distinct(const LabTable& table, const std::string& colu
   return values;
 }
 
-// A number of a CSV cell as a legend shows it: 0.99, not 0.98999999999999999.
+// A number as a legend shows it, to six significant digits.
 QString Short(double value) { return QString::number(value, 'g', 6); }
 
 QString RunsBand(int runs) { return QString("mean ± 1 std over %1 runs").arg(runs); }
