@@ -7,9 +7,7 @@
 #include "coloured.h"
 #include "lab_common.h"
 #include "tracking.h"
-#ifdef SYSID_LAB_ORDER
 #include "order.h"
-#endif
 
 namespace sysid::lab {
 namespace {
@@ -31,12 +29,10 @@ const std::map<std::string, Experiment>& Experiments() {
       {"convergence",
        {"rms error of the four estimators of bias against the record length N", ConvergenceFlags,
         ConvergenceExperiment}},
-#ifdef SYSID_LAB_ORDER
       {"order",
        {"AIC order recursion, F-test and pure AIC search on Korvane's fifth-order plant: the "
         "chosen order against noise and N",
         OrderFlags, OrderExperiment}},
-#endif
       {"tracking",
        {"forgetting factors against sliding windows on Dumarel's switching plant", TrackingFlags,
         TrackingExperiment}},

@@ -10,8 +10,7 @@
 //                                  noise, against the truth
 //   sysid-lab convergence [flags]  their rms error against the record length N
 //   sysid-lab order [flags]        AIC order recursion, F-test and pure AIC
-//                                  search on Korvane's fifth-order plant (with
-//                                  the dialog programs)
+//                                  search on Korvane's fifth-order plant
 //   sysid-lab EXPERIMENT --help    the experiment's flags and their defaults
 //
 // Every experiment writes EXPERIMENT_runs.csv (one row per run and

@@ -4,9 +4,7 @@
 
 #include "coloured.h"
 #include "tracking.h"
-#ifdef SYSID_LAB_ORDER
 #include "order.h"
-#endif
 
 namespace sysid::lab {
 namespace {
@@ -51,7 +49,6 @@ void BM_LabConvergence(benchmark::State& state) {
 }
 BENCHMARK(BM_LabConvergence)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-#ifdef SYSID_LAB_ORDER
 // The order experiment at its default size: 100 runs, N = 200 and 600, three
 // noise levels, three methods.
 void BM_LabOrder(benchmark::State& state) {
@@ -59,7 +56,6 @@ void BM_LabOrder(benchmark::State& state) {
   BenchmarkRuns(state, settings.runs, [&](int threads) { return RunOrder(settings, threads); });
 }
 BENCHMARK(BM_LabOrder)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-#endif
 
 // The cost of one tracking run against its length N: linear in N.
 void BM_LabTrackingRunLength(benchmark::State& state) {

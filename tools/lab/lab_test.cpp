@@ -13,9 +13,7 @@
 #include "testing/temp_dir.h"
 #include "coloured.h"
 #include "tracking.h"
-#ifdef SYSID_LAB_ORDER
 #include "order.h"
-#endif
 
 namespace sysid::lab {
 namespace {
@@ -128,7 +126,6 @@ TEST(Convergence, ConsistentEstimatorsFallAsOneOverRootN) {
   EXPECT_EQ(RunConvergence(settings, 1), runs);
 }
 
-#ifdef SYSID_LAB_ORDER
 // At low noise and N = 1000 the AIC order recursion and the pure AIC search
 // pick the true order 5 (the pair (5, 5)) in at least 90 percent of the runs.
 // The F-test never picks an order below 5, but takes the highest order whose
@@ -156,7 +153,6 @@ TEST(Order, AicFindsTheTrueOrderAndTheFTestOverfitsAtItsLevel) {
   EXPECT_NEAR(ftest_true / n, expected, 3 * std::sqrt(expected * (1 - expected) / n));
   EXPECT_EQ(RunOrder(settings, 1), runs);
 }
-#endif
 
 TEST(Lab, TrackingWritesRepeatableFiles) {
   TempDir dir;
@@ -196,9 +192,7 @@ TEST(Lab, EveryExperimentWritesTheSameFilesOnOneThreadAndOnMany) {
       {"tracking", "--runs", "40", "--samples", "600"},
       {"bias", "--runs", "40", "--samples", "300"},
       {"convergence", "--runs", "40", "--lengths", "50,100,200"},
-#ifdef SYSID_LAB_ORDER
       {"order", "--runs", "40", "--lengths", "100", "--variances", "0.1"},
-#endif
   };
   for (const std::vector<std::string>& args : experiments) {
     SCOPED_TRACE(args[0]);
@@ -240,10 +234,8 @@ TEST(Lab, BadCommandLinesAreOneLineAndStatusOne) {
       {{"bias", "--variances", "0.1,-1"}, "--variances takes numbers in [0, 1e+06]"},
       {{"convergence", "--lengths", "100,5"}, "--lengths takes whole numbers from 10 to"},
       {{"convergence", "--variance", "one"}, "--variance must be a number in [0, 1e+06]"},
-#ifdef SYSID_LAB_ORDER
       {{"order", "--runs", "0"}, "--runs must be a whole number from 1 to"},
       {{"order", "--lengths", "20"}, "--lengths takes whole numbers from 30 to"},
-#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

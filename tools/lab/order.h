@@ -9,8 +9,7 @@
 //   pure_aic  the pure AIC search over every pair (na, nb) in 1 .. 5
 //             (FitEveryPair, ChoosePureAicPair)
 // The summary is the histogram of the chosen order for each method, N and
-// variance; the order of a pair (na, nb) is the larger of the two. Built only with the dialog programs (SYSID_GUI), whose Korvane
-// code holds the methods.
+// variance; the order of a pair (na, nb) is the larger of the two.
 
 #ifndef SYSID_TOOLS_LAB_ORDER_H_
 #define SYSID_TOOLS_LAB_ORDER_H_

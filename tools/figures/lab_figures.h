@@ -15,8 +15,8 @@
 //                        after the switch against its steady-state variance
 //                        (tracking_summary.csv)
 // The number of runs R comes from the experiment's settings file.
-#ifndef SYSID_GUI_FIGURES_LAB_FIGURES_H_
-#define SYSID_GUI_FIGURES_LAB_FIGURES_H_
+#ifndef SYSID_TOOLS_FIGURES_LAB_FIGURES_H_
+#define SYSID_TOOLS_FIGURES_LAB_FIGURES_H_
 
 #include <filesystem>
 #include <string>
@@ -63,4 +63,4 @@ class LabTable {
 
 }  // namespace sysid::figures
 
-#endif  // SYSID_GUI_FIGURES_LAB_FIGURES_H_
+#endif  // SYSID_TOOLS_FIGURES_LAB_FIGURES_H_

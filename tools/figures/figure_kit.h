@@ -9,8 +9,8 @@
 // "递推结果.txt" is looked up under its bytes in the encoding setting
 // (SYSID_ENCODING), and under the other encoding's bytes when that file is
 // absent, so a folder written in either encoding can be drawn.
-#ifndef SYSID_GUI_FIGURES_FIGURE_KIT_H_
-#define SYSID_GUI_FIGURES_FIGURE_KIT_H_
+#ifndef SYSID_TOOLS_FIGURES_FIGURE_KIT_H_
+#define SYSID_TOOLS_FIGURES_FIGURE_KIT_H_
 
 #include <QChart>
 #include <QColor>
@@ -160,4 +160,4 @@ std::vector<std::filesystem::path> SaveFigure(const Figure& figure,
 
 }  // namespace sysid::figures
 
-#endif  // SYSID_GUI_FIGURES_FIGURE_KIT_H_
+#endif  // SYSID_TOOLS_FIGURES_FIGURE_KIT_H_

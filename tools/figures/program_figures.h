@@ -11,8 +11,8 @@
 // Every figure is built on its own: one whose result file is missing or bad
 // is left out, with one line naming the figure and the file, and the others
 // are still drawn.
-#ifndef SYSID_GUI_FIGURES_PROGRAM_FIGURES_H_
-#define SYSID_GUI_FIGURES_PROGRAM_FIGURES_H_
+#ifndef SYSID_TOOLS_FIGURES_PROGRAM_FIGURES_H_
+#define SYSID_TOOLS_FIGURES_PROGRAM_FIGURES_H_
 
 #include <complex>
 #include <filesystem>
@@ -74,4 +74,4 @@ struct TransferFunction {
 
 }  // namespace sysid::figures
 
-#endif  // SYSID_GUI_FIGURES_PROGRAM_FIGURES_H_
+#endif  // SYSID_TOOLS_FIGURES_PROGRAM_FIGURES_H_
