@@ -22,13 +22,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
-#include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <sstream>
 
 
 namespace sysid::figures {

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
-#include <sstream>
 
 #include "brevane.h"
 #include "corvath.h"
