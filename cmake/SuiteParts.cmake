@@ -4,8 +4,9 @@
 # INTERFACE target suite_parts:
 #   target_link_libraries(<target> PRIVATE suite_parts)   #include "suite_parts.h"
 # The header's tables and how to use them are described in
-# cmake/suite_parts.h.in. A line of the manifest that cannot be read stops the
-# configuration with its number.
+# cmake/suite_parts.h.in. SUITE_PARTS_EXECUTABLES lists the programs'
+# executables for the areas' CMake files. A line of the manifest that cannot
+# be read stops the configuration with its number.
 #
 # Also usable as a script, which writes the header of any manifest:
 #   cmake -DSUITE_PARTS_MANIFEST=<file> -DSUITE_PARTS_HEADER=<file> -P cmake/SuiteParts.cmake
