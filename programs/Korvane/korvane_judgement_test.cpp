@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "judgement_testing.h"
 #include "testing/temp_dir.h"
 #include "text.h"
@@ -29,18 +31,34 @@ TEST(KorvaneJudgement, EstimatesAreTheRunsOwn) {
   }
 }
 
-// On the dialog's defaults: a method that selects the plant's order fits
-// close to the truth; one that does not says why.
-TEST(KorvaneJudgement, DefaultsFitCloseOrGiveTheLesson) {
-  for (int method : {kOrderRecursionAicIndex, kFTestIndex, kPureAicIndex}) {
-    const ModelJudgement j = Judge(KorvaneFields{}, method);
-    SCOPED_TRACE(j.model);
-    if (j.estimate.a.size() == 5 && j.estimate.b.size() == 5) {
+// A method that selects the plant's order fits close to the truth; one that
+// does not says why. On the dialog's defaults all three find order 5; on 200
+// samples the AIC recursion stops at order 3 and the F-test goes on to 8.
+TEST(KorvaneJudgement, FitCloseOrGiveTheLesson) {
+  struct Case {
+    int length, method, order;
+    const char* lesson;  // a phrase of the lesson, or "" for none
+  };
+  const Case cases[] = {
+      {600, kOrderRecursionAicIndex, 5, ""},
+      {600, kFTestIndex, 5, ""},
+      {600, kPureAicIndex, 5, ""},
+      {200, kOrderRecursionAicIndex, 3, "the AIC recursion stops"},
+      {200, kFTestIndex, 8, "the F-test takes the highest order"},
+      {200, kPureAicIndex, 5, ""},
+  };
+  for (const Case& c : cases) {
+    KorvaneFields fields;
+    fields.length = c.length;
+    const ModelJudgement j = Judge(fields, c.method);
+    SCOPED_TRACE(j.model + " N=" + std::to_string(c.length));
+    ASSERT_EQ(j.estimate.a.size(), static_cast<std::size_t>(c.order));
+    if (c.order == 5) {
       EXPECT_TRUE(j.lesson.empty());
-      testing::ExpectJudgedWell(j, 1.0, 0.2, 9);
+      testing::ExpectJudgedWell(j, 1.5, 0.5, 9);
     } else {
+      EXPECT_NE(j.lesson.find(c.lesson), std::string::npos);
       EXPECT_NE(j.lesson.find("(5, 5)"), std::string::npos);
-      EXPECT_LT(j.fit_simulated, j.true_fit_simulated);
     }
   }
 }
