@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <cstdint>
 
 #include "corvath.h"
 #include "judgement_testing.h"
@@ -21,22 +21,22 @@ TEST(CorvathJudgement, FifthOrderModelCloseToThePlant) {
 // Least squares on white noise: sigma^2 (H'H)^-1 against the spread over
 // seeded noise records, within a few percent.
 TEST(CorvathJudgement, StandardErrorsMatchTheSpreadOverSeeds) {
-  const int runs = 500;
   ProgramRecords records = DemonstrationRecords();
-  std::vector<std::vector<double>> estimates(10);
-  std::vector<double> se(10, 0.0);
-  for (int run = 1; run <= runs; ++run) {
-    records.noise = SeededWhiteNoise(run, kCorvathSamples, 0.0, 0.1);
-    const ModelJudgement j = Judge(records);
-    for (int i = 0; i < 10; ++i) {
-      estimates[i].push_back(j.parameters[i].estimate);
-      se[i] += j.parameters[i].standard_error / runs;
-    }
+  for (double ratio : testing::SpreadOverStandardError(500, [&](std::uint64_t seed) {
+         records.noise = SeededWhiteNoise(seed, kCorvathSamples, 0.0, 0.1);
+         return Judge(records);
+       })) {
+    EXPECT_NEAR(ratio, 1.0, 0.1);
   }
-  for (int i = 0; i < 10; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_NEAR(testing::StandardDeviation(estimates[i]) / se[i], 1.0, 0.1);
-  }
+}
+
+// The judged estimates are the program's own: those of shuchu.txt, from
+// the records that RecordsIn reads back.
+TEST(CorvathJudgement, EstimatesAreThoseOfTheResultFile) {
+  const ProgramRecords records = DemonstrationRecords();
+  const testing::ProgramRun run = testing::RunProgramOn(
+      records, "mxulie1.txt", "baizaosheng1.txt", RunCorvath, "shuchu.txt", 10, RecordsIn);
+  testing::ExpectTheProgramsOwn(run, records, Judge(run.read_back));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <cstdint>
 
 #include "dumarel.h"
 #include "judgement_testing.h"
@@ -21,20 +21,22 @@ TEST(DumarelJudgement, FinalEstimateAgainstThePlantAfterTheSwitch) {
 // sigma^2 P S P against the spread of the final estimates over seeded noise
 // records; sigma^2 P alone would be about sqrt(2) too large.
 TEST(DumarelJudgement, StandardErrorsMatchTheSpreadOverSeeds) {
-  const int runs = 400;
   ProgramRecords records = DemonstrationRecords();
-  std::vector<double> a, b;
-  double se_a = 0.0, se_b = 0.0;
-  for (int run = 1; run <= runs; ++run) {
-    records.noise = SeededWhiteNoise(run, 1000, 0.0, 0.1);
-    const ModelJudgement j = Judge(records);
-    a.push_back(j.parameters[0].estimate);
-    b.push_back(j.parameters[1].estimate);
-    se_a += j.parameters[0].standard_error / runs;
-    se_b += j.parameters[1].standard_error / runs;
+  for (double ratio : testing::SpreadOverStandardError(400, [&](std::uint64_t seed) {
+         records.noise = SeededWhiteNoise(seed, 1000, 0.0, 0.1);
+         return Judge(records);
+       })) {
+    EXPECT_NEAR(ratio, 1.0, 0.12);
   }
-  EXPECT_NEAR(testing::StandardDeviation(a) / se_a, 1.0, 0.12);
-  EXPECT_NEAR(testing::StandardDeviation(b) / se_b, 1.0, 0.12);
+}
+
+// The judged estimates are the program's own: those of 递推结果.txt, from
+// the records that RecordsIn reads back.
+TEST(DumarelJudgement, EstimatesAreThoseOfTheResultFile) {
+  const ProgramRecords records = DemonstrationRecords();
+  const testing::ProgramRun run = testing::RunProgramOn(
+      records, "m.txt", "whitenoise.txt", RunDumarel, "递推结果.txt", 2, RecordsIn);
+  testing::ExpectTheProgramsOwn(run, records, Judge(run.read_back));
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <cstdint>
 
+#include "elvaris.h"
 #include "judgement_testing.h"
 #include "seeded_noise.h"
 
@@ -29,24 +30,23 @@ TEST(ElvarisJudgement, SimulatedOutputCloseToTheTruthResidualsColoured) {
 // from the final estimate; the recursion's early instruments come from poor
 // estimates, which spreads a1 and a2 by some 20 to 30 percent more.
 TEST(ElvarisJudgement, StandardErrorsMatchTheSpreadOverSeeds) {
-  const int runs = 400;
   ProgramRecords records = DemonstrationRecords();
-  std::vector<std::vector<double>> estimates(4);
-  std::vector<double> se(4, 0.0);
-  for (int run = 1; run <= runs; ++run) {
-    records.noise = SeededWhiteNoise(run, 607, 0.0, 0.01);
-    const ModelJudgement j = Judge(records);
-    for (int i = 0; i < 4; ++i) {
-      estimates[i].push_back(j.parameters[i].estimate);
-      se[i] += j.parameters[i].standard_error / runs;
-    }
-  }
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    const double ratio = testing::StandardDeviation(estimates[i]) / se[i];
+  for (double ratio : testing::SpreadOverStandardError(400, [&](std::uint64_t seed) {
+         records.noise = SeededWhiteNoise(seed, 607, 0.0, 0.01);
+         return Judge(records);
+       })) {
     EXPECT_GT(ratio, 0.85);
     EXPECT_LT(ratio, 1.4);
   }
+}
+
+// The judged estimates are the program's own: those of result.txt, from
+// the records that RecordsIn reads back.
+TEST(ElvarisJudgement, EstimatesAreThoseOfTheResultFile) {
+  const ProgramRecords records = DemonstrationRecords();
+  const testing::ProgramRun run = testing::RunProgramOn(
+      records, "m.txt", "wnoise.txt", RunElvaris, "result.txt", 4, RecordsIn);
+  testing::ExpectTheProgramsOwn(run, records, Judge(run.read_back));
 }
 
 }  // namespace

@@ -24,5 +24,14 @@ TEST(MultiStepJudgement, FenovalCloseToThePlant) {
   EXPECT_TRUE(j.parameters[6].within_two_sigma);
 }
 
+// The judged estimates are the program's own: those of fenoval.txt.
+TEST(FenovalJudgement, EstimatesAreThoseOfTheResultFile) {
+  const ProgramRecords records = DemonstrationRecords(kFenoval);
+  const testing::ProgramRun run = testing::RunProgramOn(
+      records, kMultiStepInputFile, kFenoval.noise_file, RunFenoval, "fenoval.txt", 7,
+      [](const std::filesystem::path& dir) { return RecordsIn(kFenoval, dir); });
+  testing::ExpectTheProgramsOwn(run, records, Judge(kFenoval, run.read_back));
+}
+
 }  // namespace
 }  // namespace sysid::fenoval

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <cstdint>
 
+#include "garvent.h"
 #include "judgement_testing.h"
 #include "seeded_noise.h"
 
@@ -26,24 +27,23 @@ TEST(GarventJudgement, PlantAndNoiseModelCloseToTheTruth) {
 // residuals in the regressor as if they were the noise, so its P is only a
 // guide: it understates the spread of b2 and c2 by up to a factor of two.
 TEST(GarventJudgement, StandardErrorsAGuideToTheSpreadOverSeeds) {
-  const int runs = 300;
   ProgramRecords records = DemonstrationRecords();
-  std::vector<std::vector<double>> estimates(6);
-  std::vector<double> se(6, 0.0);
-  for (int run = 1; run <= runs; ++run) {
-    records.noise = SeededWhiteNoise(run, 600, 0.0, 0.01);
-    const ModelJudgement j = Judge(records);
-    for (int i = 0; i < 6; ++i) {
-      estimates[i].push_back(j.parameters[i].estimate);
-      se[i] += j.parameters[i].standard_error / runs;
-    }
-  }
-  for (int i = 0; i < 6; ++i) {
-    SCOPED_TRACE(i);
-    const double ratio = testing::StandardDeviation(estimates[i]) / se[i];
+  for (double ratio : testing::SpreadOverStandardError(300, [&](std::uint64_t seed) {
+         records.noise = SeededWhiteNoise(seed, 600, 0.0, 0.01);
+         return Judge(records);
+       })) {
     EXPECT_GT(ratio, 0.9);
     EXPECT_LT(ratio, 2.2);
   }
+}
+
+// The judged estimates are the program's own: those of Data3.txt, from
+// the records that RecordsIn reads back.
+TEST(GarventJudgement, EstimatesAreThoseOfTheResultFile) {
+  const ProgramRecords records = DemonstrationRecords();
+  const testing::ProgramRun run = testing::RunProgramOn(
+      records, "data1.txt", "data2.txt", RunGarvent, "Data3.txt", 6, RecordsIn);
+  testing::ExpectTheProgramsOwn(run, records, Judge(run.read_back));
 }
 
 }  // namespace

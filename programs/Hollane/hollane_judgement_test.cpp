@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "judgement_testing.h"
+
 namespace sysid::fenoval {
 namespace {
 
@@ -15,6 +17,15 @@ TEST(HollaneJudgement, TheExtraParameterIsTheLesson) {
   EXPECT_EQ(j.parameters[5].name, "b3");
   EXPECT_EQ(j.parameters[5].truth, 0.0);
   EXPECT_NE(j.lesson.find("b3"), std::string::npos);
+}
+
+// The judged estimates are the program's own: those of hollane.txt.
+TEST(HollaneJudgement, EstimatesAreThoseOfTheResultFile) {
+  const ProgramRecords records = DemonstrationRecords(kHollane);
+  const testing::ProgramRun run = testing::RunProgramOn(
+      records, kMultiStepInputFile, kHollane.noise_file, RunHollane, "hollane.txt", 8,
+      [](const std::filesystem::path& dir) { return RecordsIn(kHollane, dir); });
+  testing::ExpectTheProgramsOwn(run, records, Judge(kHollane, run.read_back));
 }
 
 }  // namespace
