@@ -47,6 +47,7 @@ struct ModelToJudge {
   // values and the estimates' uncertainty (standard errors in the same order).
   std::vector<std::string> parameter_names;
   std::vector<double> true_values, estimates;
+  // Its standard_errors and noise_variance are used; covariance may be empty.
   EstimateUncertainty uncertainty;
   // The validation input (the same kind as the program's) and the variance of
   // the white noise e of the validation record.
@@ -121,10 +122,9 @@ struct ProgramRecords {
 // of a validation record made like the program's own.
 [[nodiscard]] double SampleVariance(const std::vector<double>& values);
 
-// The product of two polynomials in q^-1 given by their coefficients of
-// q^-1, q^-2, ...; `monic` says whether both have the leading coefficient 1
-// (A and D: the product's list then leaves out its leading 1 too), else the
-// first factor is monic and the second starts at q^-1 (D times B).
+// Products of polynomials in q^-1, each given by its coefficients of q^-1,
+// q^-2, ...: A D of two monic ones (1 + a1 q^-1 + ...), the product's leading
+// 1 left out too; and D B of a monic one and one that starts at q^-1.
 [[nodiscard]] std::vector<double> MonicTimesMonic(const std::vector<double>& a,
                                                   const std::vector<double>& d);
 [[nodiscard]] std::vector<double> MonicTimesDelayed(const std::vector<double>& d,
