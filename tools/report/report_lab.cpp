@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "lab_csv.h"
 #include "report.h"
+#include "result_files.h"
 
 namespace sysid::report {
 namespace {
@@ -86,22 +88,11 @@ LabExperiment CollectExperiment(const fs::path& folder, const ExperimentInfo& in
   }
   if (std::find(missing.begin(), missing.end(), "lab/" + summary) != missing.end()) return e;
   try {
-    std::vector<std::vector<std::string>> table = ParseCsv(summary_text);
-    if (table.empty()) throw std::runtime_error("it is empty");
-    e.header = std::move(table.front());
-    e.rows.assign(std::make_move_iterator(table.begin() + 1), std::make_move_iterator(table.end()));
-    if (e.rows.empty()) throw std::runtime_error("it holds its header line only");
-    for (std::size_t i = 0; i < e.rows.size(); ++i) {
-      if (e.rows[i].size() != e.header.size()) {
-        throw std::runtime_error("row " + std::to_string(i + 1) + " holds " +
-                                 std::to_string(e.rows[i].size()) + " fields, the header " +
-                                 std::to_string(e.header.size()));
-      }
-    }
-  } catch (const std::exception& error) {
-    e.header.clear();
-    e.rows.clear();
-    if (e.failure.empty()) e.failure = "lab/" + summary + ": " + error.what();
+    const results::CsvTable table(summary_text, "lab/" + summary);
+    e.header = table.header();
+    e.rows = table.cells();
+  } catch (const results::ResultFileError& error) {
+    if (e.failure.empty()) e.failure = error.what();
   }
   return e;
 }
@@ -124,56 +115,6 @@ std::optional<std::vector<LabExperiment>> CollectLab(const fs::path& folder) {
   std::vector<LabExperiment> experiments;
   for (const ExperimentInfo& info : Experiments()) experiments.push_back(CollectExperiment(folder, info));
   return experiments;
-}
-
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> row;
-  std::string field;
-  bool quoted = false, field_started = false;
-  std::size_t line = 1, quote_line = 0;
-  const auto end_row = [&] {
-    row.push_back(std::move(field));
-    field.clear();
-    rows.push_back(std::move(row));
-    row.clear();
-    field_started = false;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i];
-    if (quoted) {
-      if (ch == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (ch == '"') {
-        quoted = false;
-      } else {
-        if (ch == '\n') ++line;
-        field += ch;
-      }
-      continue;
-    }
-    if (ch == '"' && field.empty()) {
-      quoted = true;
-      field_started = true;
-      quote_line = line;
-    } else if (ch == ',') {
-      row.push_back(std::move(field));
-      field.clear();
-      field_started = true;
-    } else if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      // dropped: the line end follows
-    } else if (ch == '\n') {
-      ++line;
-      if (field_started || !row.empty()) end_row();  // a blank line holds no row
-    } else {
-      field += ch;
-      field_started = true;
-    }
-  }
-  if (quoted) throw std::runtime_error("a quoted field from line " + std::to_string(quote_line) + " is not closed");
-  if (field_started || !row.empty()) end_row();
-  return rows;
 }
 
 }  // namespace sysid::report
