@@ -38,6 +38,7 @@ ModelJudgement JudgeModel(const ModelToJudge& model) {
   j.estimate = model.estimate;
   j.lesson = model.lesson;
   j.noise_variance_estimate = model.uncertainty.noise_variance;
+  j.validation_noise_variance = model.noise_variance;
   j.singular = model.uncertainty.singular;
   for (std::size_t i = 0; i < model.estimates.size(); ++i) {
     ParameterJudgement p;
@@ -114,18 +115,18 @@ std::vector<double> MonicTimesDelayed(const std::vector<double>& d, const std::v
   return product;
 }
 
-std::vector<double> LagRegressors(const std::vector<LaggedSignal>& signals, int first_time,
+std::vector<double> LagRegressors(const std::vector<LaggedSignal>& lagged, int first_time,
                                   int rows, int order) {
-  const int m = static_cast<int>(signals.size());
+  const int m = static_cast<int>(lagged.size());
   const int p = m * order;
   std::vector<double> phi(static_cast<std::size_t>(rows) * p, 0.0);
   for (int r = 0; r < rows; ++r) {
     for (int lag = 1; lag <= order; ++lag) {
       const int t = first_time + r - lag;
       for (int s = 0; s < m; ++s) {
-        const double value = t < 0 ? 0.0 : (*signals[s].values)[t];
+        const double value = t < 0 ? 0.0 : (*lagged[s].values)[t];
         phi[static_cast<std::size_t>(r) * p + (lag - 1) * m + s] =
-            signals[s].negated ? -value : value;
+            lagged[s].negated ? -value : value;
       }
     }
   }

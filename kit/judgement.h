@@ -83,9 +83,11 @@ struct ModelJudgement {
   std::vector<ParameterJudgement> parameters;
   double noise_variance_estimate = 0.0;  // sigma^2 of the standard errors
   bool singular = false;                 // no standard errors: the information was singular
-  // The validation record: its seed, its length, the input and the measured output.
+  // The validation record: its seed, its length, the variance of its white
+  // noise, the input and the measured output.
   std::uint64_t validation_seed = 0;
   int validation_length = 0;
+  double validation_noise_variance = 0.0;
   std::vector<double> validation_input, validation_output;
   // The fits in percent on the validation record.
   double fit_simulated = 0.0, fit_predicted = 0.0;
@@ -130,14 +132,14 @@ struct ProgramRecords {
 [[nodiscard]] std::vector<double> MonicTimesDelayed(const std::vector<double>& d,
                                                     const std::vector<double>& b);
 
-// The rows-by-(m order) regressor of the lags 1 .. order of the signals,
+// The rows-by-(m order) regressor of the lags 1 .. order of the signals `lagged`,
 // interleaved by lag: row r holds, for lag 1, 2, ..., each signal at time
 // first_time + r - lag (0 before time 0), negated where the flag says.
 struct LaggedSignal {
   const std::vector<double>* values;
   bool negated;
 };
-[[nodiscard]] std::vector<double> LagRegressors(const std::vector<LaggedSignal>& signals,
+[[nodiscard]] std::vector<double> LagRegressors(const std::vector<LaggedSignal>& lagged,
                                                 int first_time, int rows, int order);
 
 // y - phi theta for the rows-by-p matrix phi.

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "decode.h"
+#include "report_judgement.h"
 #include "text.h"
 
 namespace sysid::report {
@@ -88,6 +89,7 @@ struct ProgramReport {
   std::vector<std::string> figures;  // relative to the demonstration folder
   std::string failure;               // why the program's part failed; empty when ok
   std::string skipped;               // why the build holds no such program; empty when it ran
+  ProgramJudgement judgement;        // its identified models judged (report_judgement.h)
 
   // A part that the build does not hold is skipped, not failed.
   [[nodiscard]] bool ok() const { return failure.empty(); }

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "signal_file.h"
 #include "text.h"
 
@@ -29,7 +33,10 @@ pre.console { max-height: 28em; overflow: auto; }
 .status-failed { color: #b01c1c; font-weight: bold; }
 .status-skipped { color: #666; font-weight: bold; }
 p.failure { border-left: 4px solid #b01c1c; padding-left: 0.6em; }
-figure { display: inline-block; margin: 0.5em 1em 0.5em 0; }
+div.wide { overflow-x: auto; max-width: 100%; }
+div.model math { margin: 0.3em 0 0.8em 1em; }
+details.console summary { cursor: pointer; color: #555; }
+figure { display: inline-block; max-width: 100%; margin: 0.5em 1em 0.5em 0; }
 figure img { max-width: 100%; border: 1px solid #ddd; }
 figcaption { font-size: 0.85em; color: #555; }
 section.lab { margin-left: 1em; }
@@ -42,6 +49,9 @@ section.lab { margin-left: 1em; }
   figure img { max-width: 45%; }
 }
 )";
+
+// Console outputs longer than this many lines fold (details).
+constexpr long kFoldedLines = 30;
 
 QString Q(const std::string& utf8) {
   // XML allows no control characters but tab and line end; the programs print
@@ -96,14 +106,191 @@ std::string ErrorText(const ProgramReport& p) {
 
 std::string Seconds(double seconds) { return StrFormat("%.3f s", seconds); }
 
+// ---- The judged models ------------------------------------------------------
+
+// The model of `table` among a program's judged models: the one of the same
+// place when there is one per table, else the only one.
+const ModelJudgement* ModelOf(const ProgramReport& p, std::size_t table) {
+  const auto& models = p.judgement.models;
+  if (models.empty()) return nullptr;
+  return models.size() == p.tables.size() ? &models[table] : &models.front();
+}
+
+const ParameterJudgement* ParameterOf(const ModelJudgement* model, const std::string& name) {
+  if (model == nullptr) return nullptr;
+  for (const ParameterJudgement& parameter : model->parameters) {
+    if (parameter.name == name) return &parameter;
+  }
+  return nullptr;
+}
+
+// Lags outside a 99 % band beyond chance: more than one in twenty of those
+// tested (and more than one).
+bool TooManyOutside(const CorrelationTest& test) { return test.outside > std::max(1, test.tested / 20); }
+
+// White residuals, uncorrelated with the input: neither correlation has too
+// many lags outside its band, and Ljung-Box's p is at least 0.01.
+bool ResidualsWhite(const ModelJudgement& j) {
+  return !TooManyOutside(j.autocorrelation) && !TooManyOutside(j.cross_correlation) &&
+         j.ljung_box.p_value >= 0.01;
+}
+
+std::string VerdictWord(const ModelJudgement& j) { return ResidualsWhite(j) ? "white" : "not white"; }
+
+std::string Percent(double value) { return StrFormat("%.1f %%", value); }
+
+std::string FitsSentence(const ModelJudgement& j) {
+  return StrFormat(
+      "On the validation record the model's simulated output fits the measured output by %s (the true "
+      "model's: %s), its one-step prediction by %s (the true model's: %s).",
+      Percent(j.fit_simulated).c_str(), Percent(j.true_fit_simulated).c_str(), Percent(j.fit_predicted).c_str(),
+      Percent(j.true_fit_predicted).c_str());
+}
+
+std::string VerdictSentence(const ModelJudgement& j) {
+  const CorrelationTest& a = j.autocorrelation;
+  const CorrelationTest& x = j.cross_correlation;
+  std::vector<std::string> reasons;
+  if (TooManyOutside(a)) reasons.push_back("they are correlated with their own past");
+  if (TooManyOutside(x)) reasons.push_back("they are correlated with the input");
+  if (j.ljung_box.p_value < 0.01) reasons.push_back("Ljung-Box's p is below 0.01");
+  std::string verdict = "so the prediction errors are white and uncorrelated with the input, as a right model's are";
+  if (!reasons.empty()) {
+    verdict = "so the prediction errors are not white noise: " + reasons.front();
+    for (std::size_t i = 1; i < reasons.size(); ++i) verdict += (i + 1 < reasons.size() ? ", " : " and ") + reasons[i];
+  }
+  return StrFormat(
+      "Of the prediction errors' autocorrelation %d of %d lags, and of their cross-correlation with the input "
+      "%d of %d lags, lie outside the 99 %% band ±%s (2.58/√N; more than one in twenty is not chance); the "
+      "Ljung-Box Q = %s with %d degrees of freedom has p = %s, %s.",
+      a.outside, a.tested, x.outside, x.tested, ShowNumber(a.band).c_str(), ShowNumber(j.ljung_box.statistic).c_str(),
+      j.ljung_box.degrees_of_freedom, ShowNumber(j.ljung_box.p_value).c_str(), verdict.c_str());
+}
+
+// One side of a difference equation: sum of coefficient * signal(t - lag),
+// `leading` (1 at lag 0) first when there is one.
+struct Term {
+  double coefficient;
+  const char* signal;
+  int lag;
+};
+
+std::vector<Term> Terms(const std::vector<double>& coefficients, const char* signal, int first_lag) {
+  std::vector<Term> terms;
+  for (std::size_t i = 0; i < coefficients.size(); ++i) {
+    terms.push_back({coefficients[i], signal, first_lag + static_cast<int>(i)});
+  }
+  return terms;
+}
+
+void Math(Page& page, const char* element, const std::string& text) { page.Element(element, text); }
+
+void WriteTerms(Page& page, const std::vector<Term>& terms) {
+  bool first = true;
+  for (const Term& term : terms) {
+    const bool negative = term.coefficient < 0.0;
+    if (!first || negative) Math(page, "mo", negative ? "−" : "+");
+    if (term.coefficient != 1.0 && term.coefficient != -1.0) {
+      Math(page, "mn", ShowNumber(std::fabs(term.coefficient)));
+      Math(page, "mo", "\u2062");  // invisible times
+    }
+    Math(page, "mi", term.signal);
+    Math(page, "mo", "(");
+    Math(page, "mi", "t");
+    if (term.lag > 0) {
+      Math(page, "mo", "−");
+      Math(page, "mn", std::to_string(term.lag));
+    }
+    Math(page, "mo", ")");
+    first = false;
+  }
+}
+
+// A y = B u + C e as a difference equation in MathML.
+void WriteEquation(Page& page, const EquationErrorPlant& plant, const std::string& noise,
+                   const std::string& label) {
+  page.Start("math", {{"xmlns", "http://www.w3.org/1998/Math/MathML"}, {"display", "block"},
+                      {"data-model", label}});
+  page.Start("mrow");
+  std::vector<Term> left = {{1.0, "y", 0}};
+  for (const Term& t : Terms(plant.a, "y", 1)) left.push_back(t);
+  WriteTerms(page, left);
+  Math(page, "mo", "=");
+  std::vector<Term> right = Terms(plant.b, "u", 1);
+  right.push_back({1.0, noise.c_str(), 0});
+  for (const Term& t : Terms(plant.c, noise.c_str(), 1)) right.push_back(t);
+  WriteTerms(page, right);
+  page.End();
+  page.End();
+}
+
+void WriteModel(Page& page, const ModelJudgement& j) {
+  page.Start("div", {{"class", "model"}, {"data-model", j.model}});
+  page.Element("h4", j.model);
+  page.Element("p", "The true plant, e(t) white noise:");
+  page.Start("div", {{"class", "wide"}});
+  WriteEquation(page, j.truth, "e", "truth");
+  page.End();
+  page.Element("p", "The estimated model, ε(t) its prediction error:");
+  page.Start("div", {{"class", "wide"}});
+  WriteEquation(page, j.estimate, "ε", "estimate");
+  page.End();
+  page.End();
+}
+
+void WriteConditions(Page& page, const ProgramJudgement& judgement) {
+  page.Element("h3", "Conditions of the run");
+  page.Start("ul", {{"class", "conditions"}});
+  for (const std::string& sentence : judgement.conditions) page.Element("li", sentence);
+  page.End();
+  if (!judgement.commands.empty()) {
+    page.Element("p", "The demonstration made the records with:");
+    std::string commands;
+    for (const std::string& command : judgement.commands) commands += (commands.empty() ? "$ " : "\n$ ") + command;
+    page.Element("pre", commands, {{"class", "command conditions"}});
+  }
+}
+
+void WriteValidation(Page& page, const ModelJudgement& j) {
+  page.Start("div", {{"class", "validation"},
+                     {"data-model", j.model},
+                     {"data-fit-simulated", StrFormat("%.17g", j.fit_simulated)},
+                     {"data-fit-predicted", StrFormat("%.17g", j.fit_predicted)},
+                     {"data-true-fit-simulated", StrFormat("%.17g", j.true_fit_simulated)},
+                     {"data-true-fit-predicted", StrFormat("%.17g", j.true_fit_predicted)},
+                     {"data-ljung-box-q", StrFormat("%.17g", j.ljung_box.statistic)},
+                     {"data-ljung-box-dof", std::to_string(j.ljung_box.degrees_of_freedom)},
+                     {"data-ljung-box-p", StrFormat("%.17g", j.ljung_box.p_value)},
+                     {"data-verdict", VerdictWord(j)}});
+  page.Element("h4", "Validation: " + j.model);
+  page.Element("p", FitsSentence(j), {{"class", "fits"}});
+  page.Element("p", VerdictSentence(j), {{"class", "verdict"}});
+  if (!j.lesson.empty()) page.Element("p", j.lesson, {{"class", "lesson"}});
+  page.End();
+}
+
+// The largest |error| / |truth| of the tables' rows with a non-zero truth.
+std::optional<double> LargestRelativeError(const ProgramReport& p) {
+  std::optional<double> largest;
+  for (const EstimateTable& table : p.tables) {
+    for (const Comparison& row : table.rows) {
+      if (row.truth != 0.0) largest = std::max(largest.value_or(0.0), row.error / std::fabs(row.truth));
+    }
+  }
+  return largest;
+}
+
 void WriteSummary(Page& page, const DemoReport& report) {
+  page.Start("div", {{"class", "wide"}});
   page.Start("table", {{"id", "summary"}});
   page.Element("caption", "All twelve programs: the largest absolute error of the estimates against "
-                          "the true values (for the two transforms, the round-trip check), and the "
-                          "time the program's runs took.");
+                          "the true values (for the two transforms, the round-trip check) and the largest "
+                          "relative one, the simulated fit of each judged model on its validation record "
+                          "with the verdict on its residuals, and the time the program's runs took.");
   page.Start("thead");
   page.Start("tr");
-  for (const char* heading : {"program", "method", "estimated", "largest |error|", "run time", "status"}) {
+  for (const char* heading : {"program", "method", "estimated", "largest |error|", "largest relative error",
+                              "validation fit", "residuals", "run time", "status"}) {
     page.Element("th", heading);
   }
   page.End();
@@ -119,6 +306,16 @@ void WriteSummary(Page& page, const DemoReport& report) {
     page.Element("td", p.estimated);
     page.Element("td", ErrorText(p),
                  {{"class", "number"}, {"data-error", largest ? StrFormat("%.17g", *largest) : ""}});
+    const auto relative = p.round_trip ? std::nullopt : LargestRelativeError(p);
+    page.Element("td", relative ? Percent(100.0 * *relative) : "-",
+                 {{"class", "number"}, {"data-relative-error", relative ? StrFormat("%.17g", *relative) : ""}});
+    std::string fits, verdicts;
+    for (const ModelJudgement& j : p.judgement.models) {
+      fits += (fits.empty() ? "" : ", ") + Percent(j.fit_simulated);
+      verdicts += (verdicts.empty() ? "" : ", ") + VerdictWord(j);
+    }
+    page.Element("td", fits.empty() ? "-" : fits, {{"class", "number fit"}});
+    page.Element("td", verdicts.empty() ? "-" : verdicts, {{"class", "verdict"}});
     page.Element("td", Seconds(p.Seconds()), {{"class", "number"}});
     const std::string reason = !p.ok() ? ": " + p.failure : p.skipped.empty() ? "" : ": " + p.skipped;
     page.Element("td", StatusText(p) + reason, {{"class", "status-" + StatusText(p)}});
@@ -126,16 +323,19 @@ void WriteSummary(Page& page, const DemoReport& report) {
   }
   page.End();
   page.End();
+  page.End();
 }
 
-void WriteTable(Page& page, const EstimateTable& table) {
+// `model`: the judged model of the table's estimates, or none.
+void WriteTable(Page& page, const EstimateTable& table, const ModelJudgement* model) {
+  page.Start("div", {{"class", "wide"}});
   page.Start("table", {{"class", "estimates"}});
   page.Element("caption", table.caption);
   page.Start("tr");
-  for (const std::string& heading : {std::string("parameter"), table.truth_heading,
-                                     table.estimate_heading, table.error_heading}) {
-    page.Element("th", heading);
-  }
+  std::vector<std::string> headings = {"parameter", table.truth_heading, table.estimate_heading,
+                                       table.error_heading};
+  if (model != nullptr) headings.insert(headings.end(), {"±2σ", "truth within 2σ"});
+  for (const std::string& heading : headings) page.Element("th", heading);
   page.End();
   for (const Comparison& row : table.rows) {
     page.Start("tr");
@@ -143,8 +343,22 @@ void WriteTable(Page& page, const EstimateTable& table) {
     page.Element("td", ShowNumber(row.truth), {{"class", "number"}});
     page.Element("td", row.estimate, {{"class", "number"}});
     page.Element("td", ShowNumber(row.error), {{"class", "number"}, {"data-error", StrFormat("%.17g", row.error)}});
+    if (model != nullptr) {
+      const ParameterJudgement* parameter = ParameterOf(model, row.name);
+      if (parameter == nullptr || model->singular) {
+        page.Element("td", "-", {{"class", "number"}});
+        page.Element("td", "-");
+      } else {
+        page.Element("td", "±" + ShowNumber(2.0 * parameter->standard_error),
+                     {{"class", "number two-sigma"},
+                      {"data-standard-error", StrFormat("%.17g", parameter->standard_error)}});
+        page.Element("td", parameter->within_two_sigma ? "yes" : "no",
+                     {{"class", "within"}, {"data-within", parameter->within_two_sigma ? "true" : "false"}});
+      }
+    }
     page.End();
   }
+  page.End();
   page.End();
   if (!table.note.empty()) page.Element("p", table.note);
 }
@@ -159,6 +373,11 @@ void WriteSection(Page& page, const ProgramReport& p) {
   if (!p.skipped.empty()) page.Element("p", "Skipped: " + p.skipped + ".", {{"class", "skipped"}});
   page.Element("p", p.explanation);
   page.Element("p", "Method: " + p.method + ". Estimated: " + p.estimated + ".");
+  if (!p.judgement.models.empty()) {
+    page.Element("h3", "The model");
+    for (const ModelJudgement& j : p.judgement.models) WriteModel(page, j);
+    WriteConditions(page, p.judgement);
+  }
 
   page.Element("h3", "What ran");
   if (p.runs.empty()) page.Element("p", "No run was recorded.");
@@ -184,12 +403,28 @@ void WriteSection(Page& page, const ProgramReport& p) {
     }
     page.Text(":");
     page.End();
-    page.Element("pre", run.console.empty() ? "(nothing)" : run.console, {{"class", "console"}});
+    // A long output folds: its first lines show the run went, the rest opens on a click.
+    const auto lines = std::count(run.console.begin(), run.console.end(), '\n');
+    if (lines > kFoldedLines) {
+      page.Start("details", {{"class", "console"}});
+      page.Element("summary", StrFormat("%td lines: open to read them", lines));
+      page.Element("pre", run.console, {{"class", "console"}});
+      page.End();
+    } else {
+      page.Element("pre", run.console.empty() ? "(nothing)" : run.console, {{"class", "console"}});
+    }
   }
 
   page.Element("h3", p.round_trip ? "Round-trip check" : "True values and estimates");
   if (p.tables.empty()) page.Element("p", "No estimates could be read.");
-  for (const EstimateTable& table : p.tables) WriteTable(page, table);
+  for (std::size_t i = 0; i < p.tables.size(); ++i) WriteTable(page, p.tables[i], ModelOf(p, i));
+  if (!p.judgement.failure.empty()) {
+    page.Element("p", "The models could not be judged: " + p.judgement.failure + ".", {{"class", "failure"}});
+  }
+  if (!p.judgement.models.empty()) {
+    page.Element("h3", "Validation");
+    for (const ModelJudgement& j : p.judgement.models) WriteValidation(page, j);
+  }
 
   if (!p.figures.empty()) {
     page.Element("h3", "Figures");
@@ -269,6 +504,7 @@ void WriteLabExperiment(Page& page, const LabExperiment& e) {
     page.Element("p", "It writes its files into the current folder; --out FOLDER writes them elsewhere.");
   }
   if (!e.rows.empty()) {
+    page.Start("div", {{"class", "wide"}});
     page.Start("table", {{"class", "lab-summary"}, {"data-experiment", e.name}});
     page.Element("caption", "The statistics over the runs (" + e.name + "_summary.csv), the numbers rounded "
                             "to six significant digits; the file holds all 17.");
@@ -288,6 +524,7 @@ void WriteLabExperiment(Page& page, const LabExperiment& e) {
       }
       page.End();
     }
+    page.End();
     page.End();
   }
   if (!e.figures.empty()) {
@@ -317,6 +554,7 @@ void WriteLab(Page& page, const std::vector<LabExperiment>& lab) {
                     "records and writes, per experiment, one line per run (EXPERIMENT_runs.csv), the "
                     "statistics over the runs (EXPERIMENT_summary.csv) and the command line that "
                     "repeats it exactly (EXPERIMENT_settings.txt) into lab/.");
+  page.Start("div", {{"class", "wide"}});
   page.Start("table", {{"id", "lab-experiments"}});
   page.Start("tr");
   for (const char* heading : {"experiment", "summary rows", "figures", "status"}) page.Element("th", heading);
@@ -331,6 +569,7 @@ void WriteLab(Page& page, const std::vector<LabExperiment>& lab) {
     page.Element("td", LabStatus(e) + (e.ok() ? "" : ": " + e.failure), {{"class", LabStatusClass(e)}});
     page.End();
   }
+  page.End();
   page.End();
   for (const LabExperiment& e : lab) WriteLabExperiment(page, e);
   page.End();
@@ -353,6 +592,7 @@ std::string ReportPage(const DemoReport& report) {
   page.Start("html", {{"lang", "en"}});
   page.Start("head");
   page.Void("meta", {{"charset", "utf-8"}});
+  page.Void("meta", {{"name", "viewport"}, {"content", "width=device-width, initial-scale=1"}});
   page.Element("title", "System identification suite: the demonstration");
   page.Start("style");
   page.Raw(QString::fromLatin1(kStyle));

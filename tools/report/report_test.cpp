@@ -14,7 +14,9 @@
 #include <set>
 #include <sstream>
 
+#include "dumarel_judgement.h"
 #include "report_html.h"
+#include "report_judgement.h"
 #include "report_testing.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"
@@ -225,6 +227,144 @@ TEST_F(DemoPage, EveryProgramHasItsRowAndItsSection) {
     EXPECT_NE(page.section_text.at("lumisk").find("辨识参数："), std::string::npos);
     EXPECT_NE(page.section_text.at("korvane").find("$ korvane --run --method pureaic"), std::string::npos);
   }
+}
+
+// What a section shows of its judged models, read back from the page.
+struct ShownJudgement {
+  std::map<std::string, int> equations;  // per data-model of a <math>: truth, estimate
+  std::vector<std::map<std::string, std::string>> validations;  // the attributes of each block
+  std::vector<std::string> fits, verdicts;                      // their sentences
+  std::vector<double> standard_errors;                          // the ±2σ cells, in table order
+  std::vector<std::string> within;                              // the "truth within 2σ" cells
+  std::vector<std::string> conditions;                          // the items and the commands
+};
+
+std::map<std::string, ShownJudgement> ShownJudgements(const std::string& html) {
+  std::map<std::string, ShownJudgement> shown;
+  QXmlStreamReader xml(QByteArray::fromStdString(html));
+  std::string section, reading;  // reading: the class of the text element being read
+  bool conditions = false;       // inside a list of conditions
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      const auto attributes = xml.attributes();
+      const auto value = [&](const char* name) { return attributes.value(name).toString().toStdString(); };
+      const std::string element = xml.name().toString().toStdString();
+      const std::string cls = value("class");
+      if (element == "section") section = value("id");
+      ShownJudgement& s = shown[section];
+      if (element == "math") ++s.equations[value("data-model")];
+      if (element == "div" && cls == "validation") {
+        std::map<std::string, std::string> block;
+        for (const auto& attribute : attributes) {
+          block[attribute.name().toString().toStdString()] = attribute.value().toString().toStdString();
+        }
+        s.validations.push_back(block);
+      }
+      if (cls == "number two-sigma") s.standard_errors.push_back(std::stod(value("data-standard-error")));
+      if (cls == "within") s.within.push_back(value("data-within"));
+      if (element == "ul") conditions = cls == "conditions";
+      if (element == "p" && (cls == "fits" || cls == "verdict")) reading = cls;
+      if ((element == "li" && conditions) || cls == "command conditions") reading = "li";
+      if (reading == "fits") s.fits.emplace_back();
+      if (reading == "verdict" && element == "p") s.verdicts.emplace_back();
+      if (reading == "li" && element == "pre") s.conditions.emplace_back();
+      if (reading == "li" && element == "li") s.conditions.emplace_back();
+    } else if (xml.isEndElement()) {
+      const auto element = xml.name();
+      if (element == u"p" || element == u"li" || element == u"pre") reading.clear();
+      if (element == u"ul") conditions = false;
+    } else if (xml.isCharacters() && !reading.empty()) {
+      ShownJudgement& s = shown[section];
+      const std::string text = xml.text().toString().toStdString();
+      (reading == "fits" ? s.fits : reading == "verdict" ? s.verdicts : s.conditions).back() += text;
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  return shown;
+}
+
+std::string Exact(double value) { return StrFormat("%.17g", value); }
+
+// Each estimating program's section holds the equations of its models, the
+// conditions of the run, the fits and the residual verdict of each and the
+// ±2σ of each estimate, and its numbers are the judgement's.
+TEST_F(DemoPage, EachJudgedModelShowsItsEquationConditionsFitsVerdictAndTwoSigma) {
+  ASSERT_TRUE(std::filesystem::is_regular_file(folder_ / "report.html")) << folder_;
+  const auto shown = ShownJudgements(ReadFile(folder_ / "report.html"));
+  int judged = 0;
+  for (const std::string& name : ProgramNames()) {
+    SCOPED_TRACE(name);
+    const ShownJudgement& s = shown.at(Lower(name));
+    if (!JudgesModels(name) || testing::ExpectedStatus(name) == "skipped") {
+      EXPECT_TRUE(s.validations.empty() && s.equations.empty() && s.standard_errors.empty());
+      continue;
+    }
+    ++judged;
+    const ProgramJudgement judgement = JudgeProgram(folder_, name, Encoding::kGbk);
+    ASSERT_EQ(judgement.failure, "");
+    const std::size_t models = judgement.models.size();
+    ASSERT_EQ(s.validations.size(), models);
+    EXPECT_EQ(s.equations.at("truth"), static_cast<int>(models));
+    EXPECT_EQ(s.equations.at("estimate"), static_cast<int>(models));
+    EXPECT_GE(s.conditions.size(), models + 1);
+    std::vector<double> standard_errors;
+    for (std::size_t m = 0; m < models; ++m) {
+      const ModelJudgement& j = judgement.models[m];
+      const auto& block = s.validations[m];
+      EXPECT_EQ(block.at("data-model"), j.model);
+      EXPECT_EQ(block.at("data-fit-simulated"), Exact(j.fit_simulated));
+      EXPECT_EQ(block.at("data-fit-predicted"), Exact(j.fit_predicted));
+      EXPECT_EQ(block.at("data-true-fit-simulated"), Exact(j.true_fit_simulated));
+      EXPECT_EQ(block.at("data-ljung-box-q"), Exact(j.ljung_box.statistic));
+      EXPECT_EQ(block.at("data-ljung-box-dof"), std::to_string(j.ljung_box.degrees_of_freedom));
+      EXPECT_EQ(block.at("data-ljung-box-p"), Exact(j.ljung_box.p_value));
+      EXPECT_NE(s.fits[m].find(StrFormat("%.1f %%", j.fit_simulated)), std::string::npos) << s.fits[m];
+      EXPECT_NE(s.verdicts[m].find(StrFormat("%d of %d lags", j.autocorrelation.outside, j.autocorrelation.tested)),
+                std::string::npos)
+          << s.verdicts[m];
+      EXPECT_NE(s.verdicts[m].find(StrFormat("%d degrees of freedom", j.ljung_box.degrees_of_freedom)),
+                std::string::npos);
+      const bool condition_named = std::any_of(s.conditions.begin(), s.conditions.end(), [&](const std::string& c) {
+        return c.find(StrFormat("%d samples", j.validation_length)) != std::string::npos &&
+               c.find(StrFormat("seed %llu", static_cast<unsigned long long>(j.validation_seed))) != std::string::npos;
+      });
+      EXPECT_TRUE(condition_named);
+      for (const ParameterJudgement& p : j.parameters) standard_errors.push_back(p.standard_error);
+    }
+    // Every estimate of the tables has its ±2σ: the judged models' standard
+    // errors (Lumisk's tables list the parameters by letter, its judgement by lag).
+    std::vector<double> cells = s.standard_errors;
+    std::sort(cells.begin(), cells.end());
+    std::sort(standard_errors.begin(), standard_errors.end());
+    EXPECT_EQ(cells, standard_errors);
+    EXPECT_EQ(s.within.size(), standard_errors.size());
+  }
+  EXPECT_EQ(judged, SYSID_REPORT_DIALOGS ? 9 : 7);
+  // The conditions name the testsignal commands of the part, and Dumarel's
+  // judgement is its own on the records of its folder.
+  const ShownJudgement& dumarel = shown.at("dumarel");
+  EXPECT_TRUE(std::any_of(dumarel.conditions.begin(), dumarel.conditions.end(), [](const std::string& c) {
+    return c.find("testsignal noise whitenoise.txt --length 1000 --variance 0.1") != std::string::npos;
+  }));
+  ::setenv("SYSID_ENCODING", "GBK", 1);
+  const ModelJudgement own = dumarel::Judge(dumarel::RecordsIn(folder_ / "Dumarel"));
+  ::unsetenv("SYSID_ENCODING");
+  EXPECT_EQ(dumarel.validations.at(0).at("data-fit-simulated"), Exact(own.fit_simulated));
+  EXPECT_EQ(dumarel.standard_errors, (std::vector<double>{own.parameters[0].standard_error,
+                                                          own.parameters[1].standard_error}));
+}
+
+// The records a part prepared, from its own section of the log only.
+TEST(PreparedCommands, AreThoseOfThePartsSection) {
+  const std::string log =
+      "== Dumarel ==\nprepared m.txt: mseq --register 10\nprepared w.txt: noise --length 9 --variance 0.1\n"
+      "== Brevane ==\nprepared M序列.txt: mseq --register 10\nprepared: nothing\n";
+  EXPECT_EQ(PreparedCommands(log, "Dumarel"),
+            (std::vector<std::string>{"testsignal mseq m.txt --register 10",
+                                      "testsignal noise w.txt --length 9 --variance 0.1"}));
+  EXPECT_EQ(PreparedCommands(log, "Brevane"), (std::vector<std::string>{"testsignal mseq M序列.txt --register 10"}));
+  EXPECT_TRUE(PreparedCommands(log, "Garvent").empty());
 }
 
 // The largest error of the last line of a result file of two numbers against (a, b).
