@@ -23,6 +23,8 @@
 #include "multi_step.h"
 #include "garvent.h"
 #include "isvarde.h"
+#include "judgement_figures.h"
+#include "report_judgement.h"
 #include "lab.h"
 #include "lab_figures.h"
 #include "program_figures.h"
@@ -377,6 +379,49 @@ TEST_F(FiguresTest, LumiskEstimatesAreTheResultsFilesAndResidualsAreCorrelated) 
 }
 
 // Every figure saved: a PNG that shows a drawing and an SVG that parses.
+// The compare plot of every judged model: the measured output, the simulated
+// and the predicted output of the validation record are the judgement's
+// numbers, and the legend gives the fits; the tool's figures of the model are
+// those of the judgement of the demonstration's records.
+TEST_F(FiguresTest, ComparePlotsAreTheJudgementsNumbers) {
+  const auto ys = [](const std::vector<double>& values) {
+    return std::vector<double>(values.begin(), values.end());
+  };
+  int models = 0;
+  for (const std::string& program : FigurePrograms()) {
+    if (!report::JudgesModels(program)) continue;
+    SCOPED_TRACE(program);
+    const report::ProgramJudgement judgement = report::JudgeProgram(Folder(), program, Encoding::kUtf8);
+    ASSERT_EQ(judgement.failure, "");
+    const ProgramFigures figures = Build(program);
+    for (const ModelJudgement& j : judgement.models) {
+      SCOPED_TRACE(j.model);
+      ++models;
+      const QChart& chart = ChartOf(figures, ModelStem(j.model) + "-compare");
+      const QString simulated = QString("simulated (fit %1 %)").arg(j.fit_simulated, 0, 'f', 1);
+      const QString predicted = QString("one-step predicted (fit %1 %)").arg(j.fit_predicted, 0, 'f', 1);
+      EXPECT_EQ(Ys(chart, "measured y"), ys(j.validation_output));
+      EXPECT_EQ(Ys(chart, simulated), ys(j.simulated));
+      EXPECT_EQ(Ys(chart, predicted), ys(j.predicted));
+      EXPECT_EQ(static_cast<int>(j.simulated.size()), j.validation_length);
+      // The residual figure's band is the judgement's, its step response the true plant's.
+      const QChart& residuals = ChartOf(figures, ModelStem(j.model) + "-residuals");
+      EXPECT_EQ(Ys(residuals, "99 % band ±2.58/√N").front(), j.autocorrelation.band);
+      EXPECT_EQ(Ys(ChartOf(figures, ModelStem(j.model) + "-step"), "true plant"), j.step_true);
+      for (const char* figure : {"-bode-magnitude", "-bode-phase", "-two-sigma"}) {
+        ChartOf(figures, ModelStem(j.model) + figure);
+      }
+    }
+  }
+  EXPECT_EQ(models, 12);
+}
+
+TEST(FigurePieces, ModelStemIsTheModelsNameInLowerCaseWords) {
+  EXPECT_EQ(ModelStem("Dumarel"), "dumarel");
+  EXPECT_EQ(ModelStem("Korvane (F-test)"), "korvane-f-test");
+  EXPECT_EQ(ModelStem("Lumisk (model two)"), "lumisk-model-two");
+}
+
 TEST_F(FiguresTest, EveryFigureIsDrawnAsPngAndSvg) {
   const sysid::testing::TempDir out;
   int drawn = 0;
@@ -464,9 +509,10 @@ TEST_F(FiguresTest, BadResultFileLeavesOutOnlyItsFigure) {
     const char* file;
     std::size_t still_drawn;
   } cases[] = {
-      {"Dumarel", "dumarel-estimates", "递推结果.txt: line 2: \"oops\" is not a number", 0},
-      {"Korvane", "korvane-pureaic", "aic.txt: missing", 3},
-      {"Lumisk", "lumisk-estimates-model2", "sita_模型二_CARMA.txt", 2},
+      // The judged models' six figures each are drawn from the records, not the result files.
+      {"Dumarel", "dumarel-estimates", "递推结果.txt: line 2: \"oops\" is not a number", 0 + 6},
+      {"Korvane", "korvane-pureaic", "aic.txt: missing", 3 + 3 * 6},
+      {"Lumisk", "lumisk-estimates-model2", "sita_模型二_CARMA.txt", 2 + 2 * 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);

@@ -18,6 +18,7 @@
 #include "elvaris.h"
 #include "garvent.h"
 #include "isvarde.h"
+#include "judgement_figures.h"
 #include "korvane.h"
 #include "lumisk.h"
 #include "multi_step.h"
@@ -577,6 +578,7 @@ ProgramFigures BuildProgramFigures(const std::string& program, const fs::path& f
     return out;
   }
   builder->second(folder / program, out);
+  JudgementFigures(program, folder, out);
   return out;
 }
 

@@ -21,6 +21,7 @@
 #include "lumisk_judgement.h"
 #include "message_sink.h"
 #include "multi_step_judgement.h"
+#include "run_record.h"
 #include "text.h"
 
 namespace sysid::report {
@@ -184,6 +185,15 @@ const std::map<std::string, ConsoleJudge>& ConsoleJudges() {
 
 bool JudgesModels(const std::string& name) {
   return ConsoleJudges().count(name) > 0 || name == "Korvane" || name == "Lumisk";
+}
+
+Encoding DemoEncoding(const std::filesystem::path& folder) {
+  if (const auto record = results::ReadRecordLines(folder / "demo-parts.tsv")) {
+    for (const auto& fields : *record) {
+      if (fields.size() >= 4 && fields[3] == "UTF-8") return Encoding::kUtf8;
+    }
+  }
+  return Encoding::kGbk;
 }
 
 std::vector<std::string> PreparedCommands(const std::string& demo_log, const std::string& name) {

@@ -35,6 +35,10 @@ struct ProgramJudgement {
 [[nodiscard]] ProgramJudgement JudgeProgram(const std::filesystem::path& folder,
                                             const std::string& name, Encoding encoding);
 
+// The encoding of the demonstration in `folder`, as its demo-parts.tsv names
+// it (GBK when it names none).
+[[nodiscard]] Encoding DemoEncoding(const std::filesystem::path& folder);
+
 // "testsignal mseq m.txt --register 10", ... : the records the part `name`
 // prepared, as its section of `demo_log` names them.
 [[nodiscard]] std::vector<std::string> PreparedCommands(const std::string& demo_log,

@@ -1,0 +1,162 @@
+#include "judgement_figures.h"
+
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+
+#include "report_judgement.h"
+#include "text.h"
+
+namespace sysid::figures {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QList<QPointF> Indexed(const std::vector<double>& values, int first = 0) {
+  QList<QPointF> points;
+  points.reserve(static_cast<qsizetype>(values.size()));
+  for (std::size_t i = 0; i < values.size(); ++i) points.append({double(first) + double(i), values[i]});
+  return points;
+}
+
+// A line without an entry in the legend: the second edge of a band, a tick.
+void AddUnnamedLine(QChart& chart, const QList<QPointF>& points, QColor colour, LineRole role) {
+  AddLine(chart, "", points, colour, role);
+  for (QLegendMarker* marker : chart.legend()->markers(chart.series().back())) marker->setVisible(false);
+}
+
+QString Fit(double percent) { return QString::number(percent, 'f', 1) + " %"; }
+
+std::unique_ptr<QChart> ResidualPlot(const ModelJudgement& j) {
+  auto chart = NewChart(Q(j.model + ": residual tests of the prediction errors"));
+  std::vector<double> auto_lags(j.autocorrelation.values.begin() + 1, j.autocorrelation.values.end());
+  AddLine(*chart, "autocorrelation r_ee(τ), τ ≥ 1", Indexed(auto_lags, 1), ParameterColor(0),
+          LineRole::kEstimate, true);
+  AddLine(*chart, "cross-correlation r_eu(τ)", Indexed(j.cross_correlation.values, j.cross_correlation.first_lag),
+          ParameterColor(1), LineRole::kEstimate, true);
+  const double low = j.cross_correlation.first_lag;
+  const double high = std::max<double>(double(auto_lags.size()), low + double(j.cross_correlation.values.size()) - 1);
+  const double band = j.autocorrelation.band;
+  AddLine(*chart, "99 % band ±2.58/√N", {{low, band}, {high, band}}, MarkColor(), LineRole::kMark);
+  AddUnnamedLine(*chart, {{low, -band}, {high, -band}}, MarkColor(), LineRole::kMark);
+  SetValueAxes(*chart, "lag τ", "normalised correlation");
+  return chart;
+}
+
+std::unique_ptr<QChart> StepPlot(const ModelJudgement& j) {
+  auto chart = NewChart(Q(j.model + ": step response"));
+  AddLine(*chart, "true plant", Indexed(j.step_true), ParameterColor(0), LineRole::kTruth);
+  AddLine(*chart, "estimated model", Indexed(j.step_estimated), ParameterColor(0), LineRole::kEstimate);
+  SetValueAxes(*chart, "sample k", "y(k) for a unit step u");
+  return chart;
+}
+
+// The Bode diagram's magnitude (dB) or unwrapped phase (degrees), from the
+// first frequency above 0 (the axis is logarithmic) to pi.
+std::unique_ptr<QChart> BodePlot(const ModelJudgement& j, bool magnitude) {
+  auto chart = NewChart(Q(j.model + (magnitude ? ": Bode magnitude" : ": Bode phase")));
+  const auto curve = [magnitude](const std::vector<FrequencyPoint>& points) {
+    std::vector<double> phases;
+    for (const FrequencyPoint& p : points) phases.push_back(p.phase * 180.0 / std::numbers::pi);
+    phases = UnwrapDegrees(phases);
+    QList<QPointF> out;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (points[i].omega <= 0.0) continue;
+      out.append({points[i].omega, magnitude ? 20.0 * std::log10(points[i].magnitude) : phases[i]});
+    }
+    return out;
+  };
+  AddLine(*chart, "true plant", curve(j.frequency_true), ParameterColor(0), LineRole::kTruth);
+  AddLine(*chart, "estimated model", curve(j.frequency_estimated), ParameterColor(0), LineRole::kEstimate);
+  const AxisRange y = YRangeFrom(*chart, 0.0);
+  AddLine(*chart, "Nyquist frequency π", {{std::numbers::pi, y.low}, {std::numbers::pi, y.high}}, MarkColor(),
+          LineRole::kMark);
+  SetValueAxes(*chart, "ω (rad/sample)", magnitude ? "|B/A| (dB)" : "phase of B/A (degrees)", &y, true);
+  return chart;
+}
+
+// Each estimate as a point with a ±2σ bar, the truth as a dashed tick, one
+// colour per parameter.
+std::unique_ptr<QChart> TwoSigmaPlot(const ModelJudgement& j) {
+  auto chart = NewChart(Q(j.model + ": estimates with ±2σ error bars"));
+  for (std::size_t i = 0; i < j.parameters.size(); ++i) {
+    const ParameterJudgement& p = j.parameters[i];
+    const double x = double(i) + 1.0;
+    const QColor colour = ParameterColor(int(i));
+    const double half = 2.0 * (j.singular ? 0.0 : p.standard_error);
+    AddLine(*chart, Q(p.name + " estimate ±2σ"), {{x, p.estimate - half}, {x, p.estimate + half}}, colour,
+            LineRole::kEstimate, true);
+    AddUnnamedLine(*chart, {{x - 0.25, p.estimate}, {x + 0.25, p.estimate}}, colour, LineRole::kEstimate);
+    AddLine(*chart, Q(p.name + " true"), {{x - 0.3, p.truth}, {x + 0.3, p.truth}}, colour, LineRole::kTruth);
+  }
+  SetValueAxes(*chart, "parameter (1 = " + Q(j.parameters.empty() ? "" : j.parameters.front().name) + ", in the table's order)",
+               "value");
+  return chart;
+}
+
+}  // namespace
+
+std::string ModelStem(const std::string& model) {
+  std::string stem;
+  for (const char ch : model) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c)) {
+      stem += static_cast<char>(std::tolower(c));
+    } else if (!stem.empty() && stem.back() != '-') {
+      stem += '-';
+    }
+  }
+  while (!stem.empty() && stem.back() == '-') stem.pop_back();
+  return stem;
+}
+
+std::unique_ptr<QChart> ComparePlot(const ModelJudgement& j) {
+  auto chart = NewChart(Q(j.model + ": the model on the validation record"));
+  AddLine(*chart, "measured y", Indexed(j.validation_output), MarkColor(), LineRole::kTruth);
+  AddLine(*chart, "simulated (fit " + Fit(j.fit_simulated) + ")", Indexed(j.simulated), ParameterColor(0),
+          LineRole::kEstimate);
+  AddLine(*chart, "one-step predicted (fit " + Fit(j.fit_predicted) + ")", Indexed(j.predicted), ParameterColor(1),
+          LineRole::kEstimate);
+  SetValueAxes(*chart, "sample k", "output y(k)");
+  return chart;
+}
+
+void JudgementFigures(const std::string& program, const std::filesystem::path& folder, ProgramFigures& out) {
+  if (!report::JudgesModels(program)) return;
+  const report::ProgramJudgement judgement = report::JudgeProgram(folder, program, report::DemoEncoding(folder));
+  if (!judgement.failure.empty()) {
+    out.problems.push_back(program + "'s models not judged: " + judgement.failure);
+    return;
+  }
+  for (const ModelJudgement& j : judgement.models) {
+    const std::string stem = ModelStem(j.model);
+    Draw(out, stem + "-compare",
+         StrFormat("%s on the validation record (%d samples, seed %llu): the measured output, the simulated "
+                   "output (fit %.1f %%) and the one-step prediction (fit %.1f %%)",
+                   j.model.c_str(), j.validation_length, static_cast<unsigned long long>(j.validation_seed),
+                   j.fit_simulated, j.fit_predicted),
+         [&] { return ComparePlot(j); });
+    Draw(out, stem + "-residuals",
+         StrFormat("%s: the autocorrelation of the prediction errors and their cross-correlation with the input, "
+                   "with the 99 %% band ±2.58/√N (%d and %d lags outside)",
+                   j.model.c_str(), j.autocorrelation.outside, j.cross_correlation.outside),
+         [&] { return ResidualPlot(j); });
+    Draw(out, stem + "-step", j.model + ": the step response of the estimated model against the true plant's",
+         [&] { return StepPlot(j); });
+    Draw(out, stem + "-bode-magnitude",
+         j.model + ": the magnitude of B/A in dB up to the Nyquist frequency, the estimated model against the true plant",
+         [&] { return BodePlot(j, true); });
+    Draw(out, stem + "-bode-phase",
+         j.model + ": the phase of B/A in degrees up to the Nyquist frequency, the estimated model against the true plant",
+         [&] { return BodePlot(j, false); });
+    Draw(out, stem + "-two-sigma", j.model + ": each estimate with its ±2σ error bar beside the true value",
+         [&] { return TwoSigmaPlot(j); });
+  }
+}
+
+}  // namespace sysid::figures
