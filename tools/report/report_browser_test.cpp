@@ -103,6 +103,71 @@ TEST_F(BrowserPage, ShowsEverySectionAndLoadsEveryImage) {
   }
 }
 
+// The value of attribute `name` of the probe's element id="out" in `dom`.
+std::string ProbeValue(const std::string& dom, const std::string& name) {
+  const std::string mark = name + "=\"";
+  const auto at = dom.find(mark, dom.find("id=\"out\""));
+  if (at == std::string::npos) return "";
+  const auto from = at + mark.size();
+  return dom.substr(from, dom.find('"', from) - from);
+}
+
+// On a phone, 390 px wide: the body does not scroll sideways (wide tables
+// and equations scroll inside themselves), every equation is drawn (its box
+// has a size), and every figure has a caption that says what it shows, not
+// its file's path. A probe page holds the report in a 390 px wide frame and
+// writes what it measures into its own DOM.
+TEST_F(BrowserPage, OnAPhoneTheBodyDoesNotScrollSidewaysAndEveryEquationAndCaptionIsThere) {
+  const std::string probe = R"(<!DOCTYPE html>
+<html><body style="margin: 0">
+<iframe id="page" src="report.html" style="width: 390px; height: 844px; border: 0"></iframe>
+<div id="out"></div>
+<script>
+document.getElementById('page').addEventListener('load', function () {
+  var d = this.contentDocument, out = document.getElementById('out');
+  out.setAttribute('data-scroll-width', String(d.documentElement.scrollWidth));
+  out.setAttribute('data-client-width', String(d.documentElement.clientWidth));
+  var maths = d.querySelectorAll('math'), unsized = 0;
+  maths.forEach(function (m) {
+    var box = m.getBoundingClientRect();
+    if (!(box.width > 0 && box.height > 0)) unsized++;
+  });
+  out.setAttribute('data-equations', String(maths.length));
+  out.setAttribute('data-unsized-equations', String(unsized));
+  var figures = d.querySelectorAll('figure'), uncaptioned = 0, paths = 0;
+  figures.forEach(function (f) {
+    var caption = f.querySelector('figcaption'), image = f.querySelector('img');
+    var text = caption ? caption.textContent.trim() : '';
+    if (!text || !image || image.getAttribute('alt') !== text) uncaptioned++;
+    if (/\.(png|svg)$/.test(text) || text.indexOf('figures/') >= 0) paths++;
+  });
+  out.setAttribute('data-figures', String(figures.length));
+  out.setAttribute('data-uncaptioned', String(uncaptioned));
+  out.setAttribute('data-path-captions', String(paths));
+  out.setAttribute('data-done', 'yes');
+});
+</script>
+</body></html>
+)";
+  WriteFile(folder_ / "phone-probe.html", probe);
+  const auto dom_file = dir_.path() / "probe-dom.html";
+  ASSERT_EQ(RunBrowser(browser_, dir_.path(), "--dump-dom", "file://" + (folder_ / "phone-probe.html").string(),
+                       dom_file),
+            0)
+      << ReadFile(dir_.path() / "chromium.log");
+  const std::string dom = ReadFile(dom_file);
+  ASSERT_EQ(ProbeValue(dom, "data-done"), "yes") << dom.substr(0, 2000);
+  EXPECT_EQ(std::stoi(ProbeValue(dom, "data-client-width")), 390);
+  EXPECT_LE(std::stoi(ProbeValue(dom, "data-scroll-width")), std::stoi(ProbeValue(dom, "data-client-width")));
+  // Two equations (the truth, the estimate) of each judged model: seven
+  // console programs' models, Korvane's three and Lumisk's two.
+  EXPECT_EQ(std::stoi(ProbeValue(dom, "data-equations")), 2 * (SYSID_REPORT_DIALOGS ? 12 : 7));
+  EXPECT_EQ(ProbeValue(dom, "data-unsized-equations"), "0");
+  EXPECT_GT(std::stoi(ProbeValue(dom, "data-figures")), 0);
+  EXPECT_EQ(ProbeValue(dom, "data-uncaptioned"), "0");
+  EXPECT_EQ(ProbeValue(dom, "data-path-captions"), "0");
+}
+
 TEST_F(BrowserPage, DrawsThePage) {
   const auto shot = dir_.path() / "page.png";
   ASSERT_EQ(RunBrowser(browser_, dir_.path(), "--screenshot=" + Quoted(shot),

@@ -1,6 +1,8 @@
 #include "report_html.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QXmlStreamReader>
 #include <QSaveFile>
 #include <QString>
 #include <QXmlStreamWriter>
@@ -18,7 +20,7 @@ namespace {
 // The print style and the screen style in one: no fonts fetched, no scripts.
 // (No ">" in it: the writer would escape it inside <style>.)
 constexpr const char* kStyle = R"(
-body { font-family: sans-serif; margin: 2em auto; max-width: 72em; padding: 0 1em; color: #222; line-height: 1.4; }
+body { font-family: sans-serif; margin: 2em auto; max-width: 72em; padding: 0 1em; color: #222; line-height: 1.4; overflow-wrap: anywhere; }
 h1 { font-size: 1.6em; }
 h2 { border-bottom: 1px solid #bbb; padding-bottom: 0.2em; margin-top: 2.2em; }
 table { border-collapse: collapse; margin: 0.8em 0; }
@@ -105,6 +107,47 @@ std::string ErrorText(const ProgramReport& p) {
 }
 
 std::string Seconds(double seconds) { return StrFormat("%.3f s", seconds); }
+
+// ---- Figures ------------------------------------------------------------------
+
+// What a figure of sysid-figures shows, from the description its SVG beside
+// the PNG holds (<desc>); empty when there is none.
+std::string FigureDescription(const std::filesystem::path& folder, const std::string& png) {
+  constexpr std::uintmax_t kLargestSvg = 16u << 20;
+  std::filesystem::path svg = folder / png;
+  svg.replace_extension(".svg");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(svg, ec) || std::filesystem::file_size(svg, ec) > kLargestSvg) return "";
+  QFile file(QString::fromStdString(svg.string()));
+  if (!file.open(QIODevice::ReadOnly)) return "";
+  QXmlStreamReader xml(&file);
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"desc") {
+      return xml.readElementText().simplified().toStdString();
+    }
+  }
+  return "";
+}
+
+// A figure: the PNG, which links to its SVG where there is one, and its
+// description as the caption and the alternative text; `otherwise` where the
+// figure has no description (a program's own picture).
+void WriteFigure(Page& page, const std::filesystem::path& folder, const std::string& png,
+                 const std::string& otherwise) {
+  const std::string description = FigureDescription(folder, png);
+  const std::string caption = description.empty() ? otherwise : description;
+  page.Start("figure");
+  if (!description.empty()) {
+    const std::string svg = png.substr(0, png.size() - 4) + ".svg";
+    page.Start("a", {{"href", RelativeLink(svg)}});
+    page.Void("img", {{"src", RelativeLink(png)}, {"alt", caption}});
+    page.End();
+  } else {
+    page.Void("img", {{"src", RelativeLink(png)}, {"alt", caption}});
+  }
+  page.Element("figcaption", caption);
+  page.End();
+}
 
 // ---- The judged models ------------------------------------------------------
 
@@ -363,7 +406,7 @@ void WriteTable(Page& page, const EstimateTable& table, const ModelJudgement* mo
   if (!table.note.empty()) page.Element("p", table.note);
 }
 
-void WriteSection(Page& page, const ProgramReport& p) {
+void WriteSection(Page& page, const std::filesystem::path& folder, const ProgramReport& p) {
   page.Start("section", {{"id", p.Anchor()}, {"data-status", StatusText(p)}});
   page.Start("h2");
   page.Text(p.name + " ");
@@ -429,13 +472,9 @@ void WriteSection(Page& page, const ProgramReport& p) {
   if (!p.figures.empty()) {
     page.Element("h3", "Figures");
     for (const std::string& figure : p.figures) {
-      // The figure tool's figures/ and the program's own pictures: the caption
-      // names the file with its folder.
-      const std::string name = DecodeText(figure, Encoding::kUtf8);
-      page.Start("figure");
-      page.Void("img", {{"src", RelativeLink(figure)}, {"alt", p.name + ": " + name}});
-      page.Element("figcaption", name);
-      page.End();
+      // The figure tool's figures/ say what they show; a program's own
+      // picture is what its dialog draws of the run.
+      WriteFigure(page, folder, figure, p.name + "'s own picture of its run, as its dialog draws it");
     }
   }
 
@@ -479,7 +518,7 @@ std::string LabCell(const std::string& text, bool* number) {
   return shown.size() < text.size() ? shown : text;
 }
 
-void WriteLabExperiment(Page& page, const LabExperiment& e) {
+void WriteLabExperiment(Page& page, const std::filesystem::path& folder, const LabExperiment& e) {
   page.Start("section", {{"id", e.Anchor()}, {"data-status", LabStatus(e)}, {"class", "lab"}});
   page.Start("h3");
   page.Text("sysid-lab " + e.name + " ");
@@ -530,10 +569,7 @@ void WriteLabExperiment(Page& page, const LabExperiment& e) {
   if (!e.figures.empty()) {
     page.Element("h4", "Figures");
     for (const std::string& figure : e.figures) {
-      page.Start("figure");
-      page.Void("img", {{"src", RelativeLink(figure)}, {"alt", "sysid-lab " + e.name + ": " + figure}});
-      page.Element("figcaption", figure);
-      page.End();
+      WriteFigure(page, folder, figure, "A figure of the experiment " + e.name + " of sysid-lab");
     }
   }
   page.Element("h4", "Files");
@@ -547,7 +583,7 @@ void WriteLabExperiment(Page& page, const LabExperiment& e) {
   page.End();
 }
 
-void WriteLab(Page& page, const std::vector<LabExperiment>& lab) {
+void WriteLab(Page& page, const std::filesystem::path& folder, const std::vector<LabExperiment>& lab) {
   page.Start("section", {{"id", "laboratory"}});
   page.Element("h2", "Laboratory");
   page.Element("p", "The laboratory tool sysid-lab runs the suite's estimators on many seeded noise "
@@ -571,7 +607,7 @@ void WriteLab(Page& page, const std::vector<LabExperiment>& lab) {
   }
   page.End();
   page.End();
-  for (const LabExperiment& e : lab) WriteLabExperiment(page, e);
+  for (const LabExperiment& e : lab) WriteLabExperiment(page, folder, e);
   page.End();
 }
 
@@ -618,8 +654,8 @@ std::string ReportPage(const DemoReport& report) {
     page.Text(", the experiments of sysid-lab over many noise records.");
     page.End();
   }
-  for (const ProgramReport& p : report.programs) WriteSection(page, p);
-  if (report.lab) WriteLab(page, *report.lab);
+  for (const ProgramReport& p : report.programs) WriteSection(page, report.folder, p);
+  if (report.lab) WriteLab(page, report.folder, *report.lab);
   page.End();
   page.End();
   w.writeEndDocument();
