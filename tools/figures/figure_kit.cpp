@@ -188,11 +188,17 @@ void SetValueAxes(QChart& chart, const QString& x_title, const QString& y_title,
       }
     }
   }
-  if (x_low < x_high) x_axis->setRange(x_low, x_high);
+  if (x_low < x_high) {
+    // A logarithmic axis starts at a whole decade, so that its lowest decade
+    // is labelled (a hair below it: the axis labels from the first power of
+    // ten it holds, and 10^-2 rounds above 0.01).
+    x_axis->setRange(log_x && x_low > 0 ? std::pow(10.0, std::floor(std::log10(x_low))) * (1.0 - 1e-9) : x_low,
+                     x_high);
+  }
   if (log_y) {
     // A logarithmic axis pads by a factor, and covers whole decades.
     if (y_low <= y_high) {
-      y_axis->setRange(std::pow(10.0, std::floor(std::log10(y_low))),
+      y_axis->setRange(std::pow(10.0, std::floor(std::log10(y_low))) * (1.0 - 1e-9),
                        std::pow(10.0, std::ceil(std::log10(y_high * 1.0001))));
     }
   } else {
@@ -207,7 +213,7 @@ void SetValueAxes(QChart& chart, const QString& x_title, const QString& y_title,
 
 std::unique_ptr<QChart> NewBarChart(const QString& title, const QStringList& categories,
                                     const std::vector<BarGroup>& groups, const QString& y_title,
-                                    const QString& x_title) {
+                                    const QString& x_title, const AxisRange* y) {
   std::unique_ptr<QChart> chart = NewChart(title);
   auto* series = new QBarSeries;
   int estimate_index = 0;
@@ -248,8 +254,12 @@ std::unique_ptr<QChart> NewBarChart(const QString& title, const QStringList& cat
     }
   }
   const double pad = 0.08 * std::max(high - low, 1e-3);
-  y_axis->setRange(low < 0 ? low - pad : 0.0, high > 0 ? high + pad : 0.0);
-  y_axis->applyNiceNumbers();
+  if (y != nullptr) {
+    y_axis->setRange(y->low, y->high);
+  } else {
+    y_axis->setRange(low < 0 ? low - pad : 0.0, high > 0 ? high + pad : 0.0);
+    y_axis->applyNiceNumbers();
+  }
   return chart;
 }
 

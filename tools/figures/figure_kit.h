@@ -87,12 +87,14 @@ struct BarGroup {
   std::vector<double> values;
   bool truth = false;
 };
-// A bar chart of `groups` over `categories`, the categories titled `x_title`.
+// A bar chart of `groups` over `categories`, the categories titled `x_title`;
+// the value axis covers `y` where it is given (charts to be compared share it).
 [[nodiscard]] std::unique_ptr<QChart> NewBarChart(const QString& title,
                                                   const QStringList& categories,
                                                   const std::vector<BarGroup>& groups,
                                                   const QString& y_title,
-                                                  const QString& x_title = "parameter");
+                                                  const QString& x_title = "parameter",
+                                                  const AxisRange* y = nullptr);
 
 // ---------------------------------------------------------------------------
 // Saving.

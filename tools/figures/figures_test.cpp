@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLineSeries>
+#include <QLogValueAxis>
+#include <QValueAxis>
 #include <QRegularExpression>
 #include <QScatterSeries>
 #include <QSet>
@@ -408,9 +410,15 @@ TEST_F(FiguresTest, ComparePlotsAreTheJudgementsNumbers) {
       const QChart& residuals = ChartOf(figures, ModelStem(j.model) + "-residuals");
       EXPECT_EQ(Ys(residuals, "99 % band ±2.58/√N").front(), j.autocorrelation.band);
       EXPECT_EQ(Ys(ChartOf(figures, ModelStem(j.model) + "-step"), "true plant"), j.step_true);
-      for (const char* figure : {"-bode-magnitude", "-bode-phase", "-two-sigma"}) {
-        ChartOf(figures, ModelStem(j.model) + figure);
+      // The Bode plots' frequency axis starts at a whole decade, labelled.
+      for (const char* figure : {"-bode-magnitude", "-bode-phase"}) {
+        const auto* axis =
+            qobject_cast<const QLogValueAxis*>(ChartOf(figures, ModelStem(j.model) + figure).axes(Qt::Horizontal).value(0));
+        ASSERT_NE(axis, nullptr);
+        EXPECT_NEAR(axis->min(), 0.01, 1e-9);
+        EXPECT_LE(axis->min(), 0.01);
       }
+      ChartOf(figures, ModelStem(j.model) + "-two-sigma");
     }
   }
   EXPECT_EQ(models, 12);
@@ -670,6 +678,14 @@ TEST_F(LabFiguresTest, SeriesAreTheSummaryFilesNumbers) {
     }
     ASSERT_EQ(share.size(), 10u);
     EXPECT_EQ(Bars(chart, "noise variance 1"), share);
+    // Every histogram on one axis of shares from 0 to 1, to be compared by eye.
+    for (const Figure& figure : figures.figures) {
+      SCOPED_TRACE(figure.name);
+      const auto* axis = qobject_cast<const QValueAxis*>(figure.chart->axes(Qt::Vertical).value(0));
+      ASSERT_NE(axis, nullptr);
+      EXPECT_EQ(axis->min(), 0.0);
+      EXPECT_EQ(axis->max(), 1.0);
+    }
   }
   {
     SCOPED_TRACE("tracking");

@@ -102,7 +102,7 @@ void ConvergenceFigures(const fs::path& dir, ProgramFigures& out) {
                    ParameterColor(static_cast<int>(e)), LineRole::kEstimate, true);
          }
          AddLine(*chart, "c/√N reference", reference, MarkColor(), LineRole::kMark);
-         SetValueAxes(*chart, "record length N (samples)", "rms error |θ̂ - θ|", nullptr, true,
+         SetValueAxes(*chart, "record length N (samples)", "rms error of the estimates, |estimate − θ|", nullptr, true,
                       true);
          return chart;
        });
@@ -149,9 +149,11 @@ void OrderFigures(const fs::path& dir, ProgramFigures& out) {
                }
              }
              if (groups.empty()) throw FigureInputError("order_summary.csv: no rows");
+             // Shares, on one axis from 0 to 1 in every method's and N's histogram.
+             static constexpr AxisRange kShare = {0.0, 1.0};
              return NewBarChart(
                  QString("order: %1 at N = %2, %3 runs").arg(Q(method), Q(length)).arg(runs),
-                 categories, groups, "share of the runs", "chosen order");
+                 categories, groups, "share of the runs", "chosen order", &kShare);
            });
     }
   }
