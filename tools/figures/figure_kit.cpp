@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScatterSeries>
 #include <QSvgGenerator>
@@ -263,6 +264,38 @@ std::unique_ptr<QChart> NewBarChart(const QString& title, const QStringList& cat
   return chart;
 }
 
+void ClipToPlotArea(QByteArray& svg, const QRectF& plot_area) {
+  if (svg.isEmpty() || plot_area.isEmpty()) return;
+  // The series are drawn in groups translated to the plot area's corner;
+  // Qt's SVG writer drops the painter's clip, so each such group gets the
+  // plot area as its clip path, in its own coordinates.
+  const QByteArray id = "plot-area";
+  const QByteArray clip = "<clipPath id=\"" + id + "\"><rect x=\"0\" y=\"0\" width=\"" +
+                          QByteArray::number(plot_area.width(), 'g', 9) + "\" height=\"" +
+                          QByteArray::number(plot_area.height(), 'g', 9) + "\"/></clipPath>\n";
+  const qsizetype defs = svg.indexOf("<defs>");
+  if (defs < 0) return;
+  static const QRegularExpression translated(
+      R"re(<g ([^>]*)transform="matrix\(1,0,0,1,([-0-9.e]+),([-0-9.e]+)\)")re");
+  QByteArray out;
+  out.reserve(svg.size() + 4096);
+  const QString text = QString::fromUtf8(svg);
+  qsizetype from = 0;
+  for (auto it = translated.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const bool at_corner = std::abs(m.captured(2).toDouble() - plot_area.left()) < 0.5 &&
+                           std::abs(m.captured(3).toDouble() - plot_area.top()) < 0.5;
+    if (!at_corner) continue;
+    out += text.mid(from, m.capturedStart(0) - from).toUtf8();
+    out += "<g clip-path=\"url(#" + id + ")\" ";
+    from = m.capturedStart(0) + 3;  // after "<g "
+  }
+  out += text.mid(from).toUtf8();
+  const qsizetype new_defs = out.indexOf("<defs>");
+  out.insert(new_defs + 6, "\n" + clip);
+  svg = out;
+}
+
 std::vector<std::filesystem::path> SaveFigure(const Figure& figure,
                                               const std::filesystem::path& dir, QSize size) {
   QChartView view;
@@ -305,6 +338,7 @@ std::vector<std::filesystem::path> SaveFigure(const Figure& figure,
       if (!painter.end()) svg_bytes.clear();
     }
   }
+  ClipToPlotArea(svg_bytes, figure.chart->plotArea());
   const bool svg_saved = save_whole(svg, svg_bytes);
   // Hand the chart back: the view deletes only a chart it still holds.
   view.setChart(new QChart);

@@ -7,7 +7,9 @@
 #ifndef SYSID_TOOLS_FIGURES_FIGURE_KIT_H_
 #define SYSID_TOOLS_FIGURES_FIGURE_KIT_H_
 
+#include <QByteArray>
 #include <QChart>
+#include <QRectF>
 #include <QColor>
 #include <QList>
 #include <QPointF>
@@ -100,6 +102,11 @@ struct BarGroup {
 // Saving.
 
 inline constexpr QSize kFigureSize = {960, 560};
+
+// Clips the series of an SVG that Qt's writer made of a chart to the chart's
+// `plot_area`, as the PNG is: the groups drawn at the plot area's corner get
+// a clip path of its size.
+void ClipToPlotArea(QByteArray& svg, const QRectF& plot_area);
 
 // Writes `figure` as <dir>/<name>.png and <dir>/<name>.svg and returns both
 // paths. Each file is written to a temporary file beside it and renamed over

@@ -424,6 +424,31 @@ TEST_F(FiguresTest, ComparePlotsAreTheJudgementsNumbers) {
   EXPECT_EQ(models, 12);
 }
 
+// Only the groups drawn at the plot area's corner (the series) are clipped,
+// to a rectangle of the plot area's size; the legend's and the axes' are not.
+TEST(FigurePieces, TheSeriesOfAnSvgAreClippedToThePlotArea) {
+  QByteArray svg =
+      "<svg><defs>\n</defs>\n"
+      "<g fill=\"none\" transform=\"matrix(1,0,0,1,71.0625,48)\">\n<polyline points=\"1,2 3,9000\"/></g>\n"
+      "<g fill=\"none\" transform=\"matrix(1,0,0,1,834.98,245.5)\">\n<polyline points=\"0,0 9,0\"/></g>\n"
+      "<g fill=\"none\" transform=\"matrix(1,0,0,1,0,0)\">\n<polyline points=\"71,48 71,499\"/></g>\n</svg>";
+  ClipToPlotArea(svg, QRectF(71.0625, 48, 736.5, 451));
+  QXmlStreamReader xml(svg);
+  std::vector<std::string> clips;
+  std::string rect;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    const auto a = xml.attributes();
+    if (xml.name() == u"g") clips.push_back(a.value("clip-path").toString().toStdString());
+    if (xml.name() == u"rect") {
+      rect = QString("%1,%2,%3,%4").arg(a.value("x"), a.value("y"), a.value("width"), a.value("height")).toStdString();
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(clips, (std::vector<std::string>{"url(#plot-area)", "", ""}));
+  EXPECT_EQ(rect, "0,0,736.5,451");
+}
+
 TEST(FigurePieces, ModelStemIsTheModelsNameInLowerCaseWords) {
   EXPECT_EQ(ModelStem("Dumarel"), "dumarel");
   EXPECT_EQ(ModelStem("Korvane (F-test)"), "korvane-f-test");
@@ -461,13 +486,19 @@ TEST_F(FiguresTest, EveryFigureIsDrawnAsPngAndSvg) {
       QFile svg(QString::fromStdString(paths[1].string()));
       ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
       QXmlStreamReader xml(&svg);
-      int paths_drawn = 0;
+      int paths_drawn = 0, clipped = 0;
       while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement &&
             (xml.name() == u"path" || xml.name() == u"polyline")) {
           ++paths_drawn;
         }
+        if (xml.isStartElement() && xml.name() == u"g" &&
+            xml.attributes().value("clip-path") == u"url(#plot-area)") {
+          ++clipped;
+        }
       }
+      // The series are clipped to the plot area, as in the PNG.
+      EXPECT_GT(clipped, 0);
       EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
       EXPECT_GE(paths_drawn, int(figure.chart->series().size()));
     }
