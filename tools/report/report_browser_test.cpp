@@ -163,7 +163,10 @@ document.getElementById('page').addEventListener('load', function () {
   // console programs' models, Korvane's three and Lumisk's two.
   EXPECT_EQ(std::stoi(ProbeValue(dom, "data-equations")), 2 * (SYSID_REPORT_DIALOGS ? 12 : 7));
   EXPECT_EQ(ProbeValue(dom, "data-unsized-equations"), "0");
-  EXPECT_GT(std::stoi(ProbeValue(dom, "data-figures")), 0);
+  // The figure tool is built with the dialogs (SYSID_GUI); without, no figures.
+  if (SYSID_REPORT_DIALOGS) {
+    EXPECT_GT(std::stoi(ProbeValue(dom, "data-figures")), 0);
+  }
   EXPECT_EQ(ProbeValue(dom, "data-uncaptioned"), "0");
   EXPECT_EQ(ProbeValue(dom, "data-path-captions"), "0");
 }
