@@ -16,7 +16,9 @@
 #include <QPen>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QGraphicsSimpleTextItem>
 #include <QSaveFile>
+#include <QXYSeries>
 #include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
@@ -264,6 +266,16 @@ std::unique_ptr<QChart> NewBarChart(const QString& title, const QStringList& cat
   return chart;
 }
 
+namespace {
+constexpr const char* kPointLabels = "sysidPointLabels";
+}  // namespace
+
+void SetPointLabels(QAbstractSeries& series, const QStringList& labels) {
+  series.setProperty(kPointLabels, labels);
+}
+
+QStringList PointLabels(const QAbstractSeries& series) { return series.property(kPointLabels).toStringList(); }
+
 void ClipToPlotArea(QByteArray& svg, const QRectF& plot_area) {
   if (svg.isEmpty() || plot_area.isEmpty()) return;
   // The series are drawn in groups translated to the plot area's corner;
@@ -305,6 +317,26 @@ std::vector<std::filesystem::path> SaveFigure(const Figure& figure,
   view.resize(size);
   view.show();
   figure.chart->resize(size);
+
+  // The point labels, placed now that the chart is laid out; removed again
+  // below, since the chart stays the caller's.
+  std::vector<std::unique_ptr<QGraphicsSimpleTextItem>> labels;
+  bool above = true;  // labelled series alternate: above their points, below
+  for (QAbstractSeries* series : figure.chart->series()) {
+    const auto* xy = qobject_cast<QXYSeries*>(series);
+    const QStringList texts = PointLabels(*series);
+    if (xy == nullptr || texts.isEmpty()) continue;
+    for (qsizetype i = 0; i < texts.size() && i < xy->count(); ++i) {
+      auto item = std::make_unique<QGraphicsSimpleTextItem>(texts[i], figure.chart.get());
+      QFont font = item->font();
+      font.setPointSizeF(9);
+      item->setFont(font);
+      item->setBrush(xy->color().darker(130));
+      item->setPos(figure.chart->mapToPosition(xy->at(i), series) + QPointF(6, above ? -17 : 3));
+      labels.push_back(std::move(item));
+    }
+    above = !above;
+  }
 
   const std::filesystem::path png = dir / (figure.name + ".png");
   const std::filesystem::path svg = dir / (figure.name + ".svg");

@@ -60,6 +60,11 @@ enum class LineRole {
 // Adds a line series `name` through `points`.
 void AddLine(QChart& chart, const QString& name, const QList<QPointF>& points, QColor colour,
              LineRole role, bool show_points = false);
+// Labels the points of `series` (already in a chart) with `labels`, one per
+// point in order: SaveFigure writes each beside its point.
+void SetPointLabels(QAbstractSeries& series, const QStringList& labels);
+[[nodiscard]] QStringList PointLabels(const QAbstractSeries& series);
+
 // Adds single marked points (a chosen order) in the mark colour.
 void AddMarks(QChart& chart, const QString& name, const QList<QPointF>& points);
 // Adds a band between `lower` and `upper` (the same x values), filled in a

@@ -733,6 +733,13 @@ TEST_F(LabFiguresTest, SeriesAreTheSummaryFilesNumbers) {
       EXPECT_EQ(window->points()[qsizetype(i)].x(), median[i]);
       EXPECT_EQ(window->points()[qsizetype(i)].y(), var_a[i] + var_b[i]);
     }
+    // Each point is labelled with its setting, a window length or a forgetting factor.
+    EXPECT_EQ(PointLabels(*window), QStringList({"50 samples", "100 samples", "200 samples", "400 samples"}));
+    for (const QAbstractSeries* series : chart.series()) {
+      if (series->name().startsWith("forgetting factor")) {
+        EXPECT_TRUE(PointLabels(*series).value(0).startsWith("λ = ")) << PointLabels(*series).join(",").toStdString();
+      }
+    }
   }
 }
 

@@ -186,6 +186,12 @@ void TrackingFigures(const fs::path& dir, ProgramFigures& out) {
                                     : QString("sliding window of %1 samples").arg(settings.join(", "));
            AddLine(*chart, name, points, ParameterColor(static_cast<int>(f)), LineRole::kEstimate,
                    true);
+           // Each point says its setting.
+           QStringList labels;
+           for (const QString& setting : settings) {
+             labels.append(families[f] == "forgetting" ? "λ = " + setting : setting + " samples");
+           }
+           SetPointLabels(*chart->series().back(), labels);
          }
          SetValueAxes(*chart, "median samples after the switch until within the band",
                       "steady-state variance var a + var b", nullptr, false, true);
