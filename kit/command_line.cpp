@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -228,7 +229,11 @@ std::string HelpText(const Grammar& grammar, const Command* command) {
   if (command == nullptr) {
     usage(grammar.tool + " " + grammar.command_word + " [FLAGS]");
     usage(grammar.tool + " " + grammar.command_word + " --help");
-    text += "\n" + grammar.description + "\nCommands:\n";
+    // "EXPERIMENT" heads the list as "Experiments:".
+    std::string heading = grammar.command_word;
+    std::transform(heading.begin() + 1, heading.end(), heading.begin() + 1,
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    text += "\n" + grammar.description + "\n" + heading + "s:\n";
     std::vector<std::pair<std::string, std::string>> entries;
     for (const Command& c : grammar.commands) entries.push_back({c.name, c.summary});
     columns(entries);

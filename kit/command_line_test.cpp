@@ -192,7 +192,7 @@ TEST(CommandLine, HelpStatesEveryCheckAndDefault) {
   EXPECT_THAT(help, HasSubstr("whole numbers from 2 to --samples separated by commas"));
   EXPECT_THAT(help, HasSubstr("a whole number from 2 to --samples - 299, default 200"));
   const std::string tool = HelpText(Tool(), nullptr);
-  EXPECT_THAT(tool, HasSubstr("\n  run    runs it\n  write  writes FILE\n"));
+  EXPECT_THAT(tool, HasSubstr("\nExperiments:\n  run    runs it\n  write  writes FILE\n"));
   EXPECT_THAT(tool, HasSubstr("\n  -h, --help  "));
 }
 
