@@ -205,57 +205,27 @@ std::string QuotedValue(std::string_view value) {
          " characters)";
 }
 
-std::string HelpText(const Grammar& grammar, const Command* command) {
-  const bool nameless = grammar.commands.size() == 1 && grammar.commands[0].name.empty();
-  if (nameless) command = &grammar.commands[0];
-  std::string text;
-  const auto usage = [&](const std::string& form) {
-    text += (text.empty() ? "Usage: " : "  or:  ") + form + "\n";
-  };
-  // Flags and commands lined up in two columns.
-  const auto columns = [&](const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::size_t width = 0;
-    for (const auto& entry : entries) width = std::max(width, entry.first.size());
-    const std::string indent(2 + width + 2, ' ');
-    for (const auto& [left, right] : entries) {
-      text += "  " + left + std::string(width + 2 - left.size(), ' ');
-      for (char c : right) {
-        text += c;
-        if (c == '\n') text += indent;
-      }
-      text += '\n';
-    }
-  };
-  if (command == nullptr) {
-    usage(grammar.tool + " " + grammar.command_word + " [FLAGS]");
-    usage(grammar.tool + " " + grammar.command_word + " --help");
-    // "EXPERIMENT" heads the list as "Experiments:".
-    std::string heading = grammar.command_word;
-    std::transform(heading.begin() + 1, heading.end(), heading.begin() + 1,
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    text += "\n" + grammar.description + "\n" + heading + "s:\n";
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (const Command& c : grammar.commands) entries.push_back({c.name, c.summary});
-    columns(entries);
-    text += "\nFlags:\n";
-    columns({{"-h, --help", "print this text and end"}});
-    if (!grammar.epilogue.empty()) text += "\n" + grammar.epilogue;
-    return text;
-  }
-  const std::string name = grammar.tool + (command->name.empty() ? "" : " " + command->name);
-  if (command->usage.empty()) {
+namespace {
+
+// The forms of a command after "Usage:": given, or its positionals and flags.
+std::vector<std::string> UsageForms(const Grammar& grammar, const Command& command) {
+  const std::string name = grammar.tool + (command.name.empty() ? "" : " " + command.name);
+  std::vector<std::string> forms;
+  if (command.usage.empty()) {
     std::string form = name;
-    for (const std::string& positional : command->positionals) form += " " + positional;
-    for (const FlagRow& row : command->flags) form += " [" + Spelling(row) + "]";
-    usage(form);
+    for (const std::string& positional : command.positionals) form += " " + positional;
+    for (const FlagRow& row : command.flags) form += " [" + Spelling(row) + "]";
+    forms.push_back(form);
   } else {
-    for (const std::string& form : command->usage) usage(name + " " + form);
+    for (const std::string& form : command.usage) forms.push_back(name + " " + form);
   }
-  text += "\n";
-  if (!command->description.empty()) text += command->description + "\n";
-  text += "Flags:\n";
+  return forms;
+}
+
+// Each flag of a command with its help, then its check and default.
+std::vector<std::pair<std::string, std::string>> FlagEntries(const Command& command) {
   std::vector<std::pair<std::string, std::string>> entries;
-  for (const FlagRow& row : command->flags) {
+  for (const FlagRow& row : command.flags) {
     std::string help = row.help;
     if (row.check.stated && row.check.kind != FlagKind::kSwitch) {
       help += "\n" + CheckText(row.check);
@@ -265,8 +235,63 @@ std::string HelpText(const Grammar& grammar, const Command* command) {
     }
     entries.push_back({Spelling(row), help});
   }
-  entries.push_back({"-h, --help", "print this text and end"});
-  columns(entries);
+  return entries;
+}
+
+// Entries lined up in two columns, a continuation line under its first.
+std::string Columns(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::size_t width = 0;
+  for (const auto& entry : entries) width = std::max(width, entry.first.size());
+  const std::string indent(2 + width + 2, ' ');
+  std::string text;
+  for (const auto& [left, right] : entries) {
+    text += "  " + left + std::string(width + 2 - left.size(), ' ');
+    for (char c : right) {
+      text += c;
+      if (c == '\n') text += indent;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+const std::pair<std::string, std::string> kHelpEntry = {"-h, --help", "print this text and end"};
+
+}  // namespace
+
+std::string HelpText(const Grammar& grammar, const Command* command) {
+  const bool nameless = grammar.commands.size() == 1 && grammar.commands[0].name.empty();
+  if (nameless) command = &grammar.commands[0];
+  std::string text;
+  const auto usage = [&](const std::string& form) {
+    text += (text.empty() ? "Usage: " : "  or:  ") + form + "\n";
+  };
+  if (command == nullptr) {
+    for (const Command& c : grammar.commands) {
+      for (const std::string& form : UsageForms(grammar, c)) usage(form);
+    }
+    usage(grammar.tool + " " + grammar.command_word + " --help");
+    // "EXPERIMENT" heads the list as "Experiments:".
+    std::string heading = grammar.command_word;
+    std::transform(heading.begin() + 1, heading.end(), heading.begin() + 1,
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    text += "\n" + grammar.description + "\n" + heading + "s:\n";
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const Command& c : grammar.commands) entries.push_back({c.name, c.summary});
+    text += Columns(entries);
+    for (const Command& c : grammar.commands) {
+      if (!c.flags.empty()) text += "\nFlags of " + c.name + ":\n" + Columns(FlagEntries(c));
+    }
+    text += "\nFlags:\n" + Columns({kHelpEntry});
+    if (!grammar.epilogue.empty()) text += "\n" + grammar.epilogue;
+    return text;
+  }
+  for (const std::string& form : UsageForms(grammar, *command)) usage(form);
+  text += "\n";
+  if (!command->description.empty()) text += command->description + "\n";
+  std::vector<std::pair<std::string, std::string>> entries = FlagEntries(*command);
+  entries.push_back(kHelpEntry);
+  text += "Flags:\n" + Columns(entries);
   if (!command->epilogue.empty()) text += "\n" + command->epilogue;
   return text;
 }

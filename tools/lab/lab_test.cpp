@@ -284,7 +284,7 @@ TEST(Lab, HelpStatesEveryCheckAndDefaultOfEachExperiment) {
   TempDir dir;
   const Result usage = Lab(dir, {"--help"});
   EXPECT_EQ(usage.status, 0);
-  EXPECT_THAT(usage.out, ::testing::StartsWith("Usage: sysid-lab EXPERIMENT"));
+  EXPECT_THAT(usage.out, ::testing::StartsWith("Usage: sysid-lab bias [--runs N]"));
   for (const Command& command : LabGrammar().commands) {
     SCOPED_TRACE(command.name);
     EXPECT_THAT(usage.out, ::testing::HasSubstr("\n  " + command.name + " "));
