@@ -440,6 +440,7 @@ CommandLine::CommandLine(const Grammar& grammar, const std::vector<std::string>&
   }
   for (std::size_t i = 0; i < chosen->positionals.size(); ++i) {
     if (chosen->positionals[i]->count() == 0) {
+      if (chosen->command->positionals_optional) continue;
       usage_problem_ = "no " + chosen->command->positionals[i] + " given";
       return;
     }
@@ -582,6 +583,17 @@ int CommandLine::Choice(std::string_view flag) const {
   const auto found = std::find(row.check.choices.begin(), row.check.choices.end(), text);
   if (found == row.check.choices.end()) throw Refusal(row, text);
   return static_cast<int>(found - row.check.choices.begin());
+}
+
+std::vector<int> CommandLine::Choices(std::string_view flag) const {
+  const FlagRow& row = Row(flag);
+  std::vector<int> indexes;
+  for (const std::string& text : AllValues(flag)) {
+    const auto found = std::find(row.check.choices.begin(), row.check.choices.end(), text);
+    if (found == row.check.choices.end()) throw Refusal(row, text);
+    indexes.push_back(static_cast<int>(found - row.check.choices.begin()));
+  }
+  return indexes;
 }
 
 std::string CommandLine::CheckedText(std::string_view flag) const {

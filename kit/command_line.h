@@ -104,9 +104,10 @@ struct Command {
   std::string summary;                   // one line, in the tool's list of commands
   std::vector<std::string> usage;        // forms after "<tool> <command> "; "" from the table
   std::string description;               // UTF-8, before the flags
-  std::vector<std::string> positionals;  // "FILE": each one required
+  std::vector<std::string> positionals;  // "FILE": each one required, unless optional below
   std::vector<FlagRow> flags;
   std::string epilogue;                  // UTF-8, after the flags
+  bool positionals_optional = false;     // the command checks their number itself
 };
 
 struct Grammar {
@@ -171,6 +172,8 @@ class CommandLine {
   [[nodiscard]] std::vector<double> Numbers(std::string_view flag) const;
   [[nodiscard]] std::uint64_t Seed(std::string_view flag) const;
   [[nodiscard]] int Choice(std::string_view flag) const;  // the index of the word
+  // Every word given for a repeated choice, each held to it: their indexes.
+  [[nodiscard]] std::vector<int> Choices(std::string_view flag) const;
   [[nodiscard]] std::string CheckedText(std::string_view flag) const;
 
   // Every flag's value held to its check, in the table's order.

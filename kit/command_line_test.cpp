@@ -169,6 +169,11 @@ TEST(CommandLine, ValuesAreHeldToTheirChecks) {
     }
     EXPECT_EQ(refusal, c.refusal);
   }
+  const CommandLine methods(Tool(), {"run", "--method", "ftest", "--method=aic"});
+  EXPECT_EQ(methods.Choices("method"), (std::vector<int>{1, 0}));
+  const CommandLine bad_method(Tool(), {"run", "--method", "arx", "--method", "aic"});
+  EXPECT_EQ(bad_method.Choice("method"), 0);  // the last counts
+  EXPECT_THROW((void)bad_method.Choices("method"), CommandLineValueError);
   const CommandLine write(Tool(), {"write", "x", "--length", "2147483648", "--mean", "1e309"});
   EXPECT_THROW((void)write.WholeNumber("length"), CommandLineValueError);
   EXPECT_THROW((void)write.Number("mean"), CommandLineValueError);
