@@ -379,9 +379,13 @@ CommandLine::CommandLine(const Grammar& grammar, const std::vector<std::string>&
 
   // The first argument that nothing takes.
   const auto stray = [&](const std::vector<std::string>& extras, bool command_expected) {
+    // After "--" every argument is one, whatever it looks like.
+    const auto separator = std::find(args.begin(), args.end(), std::string("--"));
     for (const std::string& extra : extras) {
       if (extra == "--") continue;
-      if (extra.size() > 1 && extra[0] == '-' && !IsNumber(extra)) {
+      const bool after_separator =
+          separator != args.end() && std::find(args.begin(), separator, extra) == separator;
+      if (!after_separator && extra.size() > 1 && extra[0] == '-' && !IsNumber(extra)) {
         std::string spelled = extra;
         for (const std::string& arg : args) {
           if (arg == extra || arg.starts_with(extra + "=")) {

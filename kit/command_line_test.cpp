@@ -66,6 +66,7 @@ TEST(CommandLine, ParsesEachFormOrNamesItsProblem) {
       {{"run", "--a\nb"}, "unknown flag \"--a\\nb\""},
       {{"run", "--json=yes"}, "--json takes no value, not \"--json=yes\""},
       {{"run", "5"}, "unexpected argument \"5\""},
+      {{"run", "--", "--runs"}, "unexpected argument \"--runs\""},
       {{"sweep"}, "unknown command \"sweep\" (one of: run, write)"},
       {{}, "no command given"},
       {{"--runs", "5"}, "unknown flag \"--runs\""},

@@ -513,6 +513,35 @@ TEST(WindowlessHelp, EachFlagGivesTheEndsOfTheRangeItsRefusalNames) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+// Each program's help lists every flag of its table with its value and, for
+// a choice, every word it takes, from the same table the parser reads.
+TEST(WindowlessHelp, ListsEveryFlagOfTheTableAndEveryWordOfAChoice) {
+  setenv("SYSID_ENCODING", "UTF-8", 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const TempDir dir;
+  const struct {
+    const char* binary;
+    const Grammar& grammar;
+  } programs[] = {{KORVANE_BINARY, korvane::KorvaneWindowless()},
+                  {LUMISK_BINARY, lumisk::LumiskWindowless()}};
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.grammar.tool);
+    const Outcome help = RunBinary(p.binary, {"--run", "--length", "x", "--help"}, dir.path());
+    ASSERT_EQ(help.status, 0) << help.err;
+    EXPECT_TRUE(help.out.starts_with("Usage: " + p.grammar.tool + " ")) << help.out;
+    for (const FlagRow& flag : p.grammar.commands.front().flags) {
+      const std::string lines = FlagHelp(help.out, flag.name);
+      EXPECT_TRUE(lines.starts_with("  --" + flag.name +
+                                    (flag.value_name.empty() ? "" : " " + flag.value_name)))
+          << flag.name << ":\n" << help.out;
+      for (const std::string& word : flag.check.choices) {
+        EXPECT_NE(lines.find(word), std::string::npos) << word << " not in\n" << lines;
+      }
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryFlag, WindowlessFuzz, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
