@@ -228,10 +228,11 @@ std::vector<std::pair<std::string, std::string>> FlagEntries(const Command& comm
   for (const FlagRow& row : command.flags) {
     std::string help = row.help;
     if (row.check.stated && row.check.kind != FlagKind::kSwitch) {
-      help += "\n" + CheckText(row.check);
+      help += "\n(" + CheckText(row.check);
       if (!row.fallback.empty()) help += ", default " + row.fallback;
+      help += ")";
     } else if (!row.fallback.empty()) {
-      help += "\ndefault " + row.fallback;
+      help += "\n(default " + row.fallback + ")";
     }
     entries.push_back({Spelling(row), help});
   }

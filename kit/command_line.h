@@ -128,7 +128,7 @@ struct Grammar {
 
 // The help of the tool (command null, or a tool without commands) or of one
 // command: "Usage:" lines, the description, the commands or flags (each
-// flag's line "  --name VALUE  help", then its check and default), and the
+// flag's line "  --name VALUE  help", then "(its check, default D)"), and the
 // epilogue. UTF-8.
 [[nodiscard]] std::string HelpText(const Grammar& grammar, const Command* command);
 
