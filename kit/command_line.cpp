@@ -287,8 +287,11 @@ std::string HelpText(const Grammar& grammar, const Command* command) {
     if (!grammar.epilogue.empty()) text += "\n" + grammar.epilogue;
     return text;
   }
+  // A command's help opens with its name and summary, as the tool's list gives them.
+  const std::string heading =
+      nameless ? "" : grammar.tool + " " + command->name + ": " + command->summary + "\n\n";
   for (const std::string& form : UsageForms(grammar, *command)) usage(form);
-  text += "\n";
+  text = heading + text + "\n";
   if (!command->description.empty()) text += command->description + "\n";
   std::vector<std::pair<std::string, std::string>> entries = FlagEntries(*command);
   entries.push_back(kHelpEntry);

@@ -127,7 +127,8 @@ struct Grammar {
     const std::function<std::optional<double>(const std::string& flag)>& flag_value = nullptr);
 
 // The help of the tool (command null, or a tool without commands) or of one
-// command: "Usage:" lines, the description, the commands or flags (each
+// command ("<tool> <command>: <summary>" first): "Usage:" lines, the
+// description, the commands or flags (each
 // flag's line "  --name VALUE  help", then "(its check, default D)"), and the
 // epilogue. UTF-8.
 [[nodiscard]] std::string HelpText(const Grammar& grammar, const Command* command);

@@ -184,7 +184,7 @@ TEST(CommandLine, ValuesAreHeldToTheirChecks) {
 // The help of a command states each check and default of the table.
 TEST(CommandLine, HelpStatesEveryCheckAndDefault) {
   const std::string help = HelpText(Tool(), &Tool().commands[0]);
-  EXPECT_THAT(help, ::testing::StartsWith("Usage: tool run [--runs N] [--seed S]"));
+  EXPECT_THAT(help, ::testing::StartsWith("tool run: runs it\n\nUsage: tool run [--runs N] [--seed S]"));
   for (const FlagRow& row : Tool().commands[0].flags) {
     SCOPED_TRACE(row.name);
     EXPECT_THAT(help, HasSubstr("\n  --" + row.name));

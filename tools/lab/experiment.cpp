@@ -1,10 +1,16 @@
 #include "experiment.h"
 
+#include <stdexcept>
+
+#include "suite_parts.h"
+
 namespace sysid::lab {
 
-Command ExperimentCommand(const std::string& name, const std::string& summary,
-                          const std::string& runs_default, const std::vector<FlagRow>& own) {
-  Command command{name, summary, {}, summary + "\n", {}, {}, ""};
+Command ExperimentCommand(const std::string& name, const std::string& runs_default,
+                          const std::vector<FlagRow>& own) {
+  const parts::Experiment* experiment = parts::FindExperiment(name);
+  if (experiment == nullptr) throw std::logic_error("no experiment " + name + " in the manifest");
+  Command command{name, std::string(experiment->summary), {}, "", {}, {}, ""};
   command.flags = {
       {"runs", "N", runs_default, "number of runs, each with its own noise record",
        WholeNumber({1}, {100000000})},

@@ -21,9 +21,10 @@ struct LabError {
   std::string message;
 };
 
-// The command `name` with the shared flags, then `own`.
-Command ExperimentCommand(const std::string& name, const std::string& summary,
-                          const std::string& runs_default, const std::vector<FlagRow>& own);
+// The command `name` with the shared flags, then `own`; its summary is the
+// suite's manifest's (suite_parts.h).
+Command ExperimentCommand(const std::string& name, const std::string& runs_default,
+                          const std::vector<FlagRow>& own);
 
 // The number of runs of "--runs": 1 to 10^8.
 int RunCount(const CommandLine& line);

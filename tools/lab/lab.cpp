@@ -31,7 +31,8 @@ const Grammar& LabGrammar() {
       "sysid-lab",
       "EXPERIMENT",
       "Experiments that run the suite's estimators on many noise records.\n",
-      {BiasCommand(), ConvergenceCommand(), OrderCommand(), TrackingCommand()},
+      // In the manifest's order, the order in which scripts/run-lab runs them.
+      {TrackingCommand(), BiasCommand(), ConvergenceCommand(), OrderCommand()},
       "Each writes EXPERIMENT_runs.csv, EXPERIMENT_summary.csv and, last,\n"
       "EXPERIMENT_settings.txt (the command line that repeats it exactly) into --out.\n"
       "\n"

@@ -222,7 +222,7 @@ TEST(Lab, BadCommandLinesAreOneLineAndWriteNothing) {
     const char* message;
   } cases[] = {
       {{"sweep"}, 2,
-       "sysid-lab: unknown command \"sweep\" (one of: bias, convergence, order, tracking) (see "
+       "sysid-lab: unknown command \"sweep\" (one of: tracking, bias, convergence, order) (see "
        "sysid-lab --help)"},
       {{}, 2, "sysid-lab: no command given (see sysid-lab --help)"},
       {{"tracking", "--window", "50"}, 2,
@@ -284,14 +284,17 @@ TEST(Lab, HelpStatesEveryCheckAndDefaultOfEachExperiment) {
   TempDir dir;
   const Result usage = Lab(dir, {"--help"});
   EXPECT_EQ(usage.status, 0);
-  EXPECT_THAT(usage.out, ::testing::StartsWith("Usage: sysid-lab bias [--runs N]"));
+  EXPECT_THAT(usage.out, ::testing::StartsWith("Usage: sysid-lab tracking [--runs N]"));
   for (const Command& command : LabGrammar().commands) {
     SCOPED_TRACE(command.name);
     EXPECT_THAT(usage.out, ::testing::HasSubstr("\n  " + command.name + " "));
+    EXPECT_EQ(command.summary.find('\n'), std::string::npos) << "one line in the list";
     // --help after other flags too.
     const Result help = Lab(dir, {command.name, "--runs", "5", "--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_THAT(help.out, ::testing::StartsWith("Usage: sysid-lab " + command.name + " [--runs N]"));
+    EXPECT_THAT(help.out, ::testing::StartsWith("sysid-lab " + command.name + ": " + command.summary +
+                                                "\n\nUsage: sysid-lab " + command.name +
+                                                " [--runs N]"));
     for (const FlagRow& row : command.flags) {
       SCOPED_TRACE(row.name);
       EXPECT_THAT(help.out, ::testing::HasSubstr("\n  --" + row.name + " " + row.value_name + " "));

@@ -61,10 +61,7 @@ std::vector<OrderRun> RunOrder(const OrderSettings& settings, int threads, Progr
 
 Command OrderCommand() {
   return ExperimentCommand(
-      "order",
-      "AIC order recursion, F-test and pure AIC search on Korvane's fifth-order\n"
-      "plant: the chosen order against noise and N",
-      "100",
+      "order", "100",
       {{"lengths", "N", "200,600", "record lengths N", WholeNumbers({30}, {1000000})},
        {"variances", "V", "0.01,0.1,1", "variances of the white noise e", Numbers({0}, {1e6})}});
 }

@@ -139,7 +139,7 @@ std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
 
 Command TrackingCommand() {
   return ExperimentCommand(
-      "tracking", "forgetting factors against sliding windows on Dumarel's switching plant", "200",
+      "tracking", "200",
       {{"samples", "N", "900", "record length N: the targets y(2) .. y(N + 1); the switch is at 300",
         WholeNumber({kSwitchSample}, {10000000})},
        {"variance", "V", "0.1", "variance of the white noise v", Number({0}, {1e6})},
