@@ -5,22 +5,28 @@ if(BUILD_TESTING)
   include(GoogleTest)
 endif()
 
-# suite_test(NAME <name> SOURCES <files...> LIBS <targets...>)
+# suite_test(NAME <name> SOURCES <files...> LIBS <targets...> [FIXTURE <fixture>])
 # A GoogleTest program registered with CTest, one CTest entry per test case.
 # Tests compare the bytes the programs write, so every case runs with the
 # encoding set (GBK, the suite's stored encoding) and in the C locale, so that
 # a case that removes SYSID_ENCODING sees GBK as well, whatever the locale of
-# the one who runs the tests.
+# the one who runs the tests. With FIXTURE every case requires that CTest
+# fixture (FIXTURES_REQUIRED): CTest runs its setup first, once per run, also
+# for `ctest -R <one case>`.
 function(suite_test)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;FIXTURE" "SOURCES;LIBS" ${ARGN})
   if(NOT BUILD_TESTING)
     return()
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} suite_testing GTest::gtest GTest::gmock GTest::gtest_main)
+  set(fixture)
+  if(ARG_FIXTURE)
+    set(fixture FIXTURES_REQUIRED ${ARG_FIXTURE})
+  endif()
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
     # One value a property: a list would not survive the discovery.
-    PROPERTIES ENVIRONMENT "SYSID_ENCODING=GBK" ENVIRONMENT_MODIFICATION "LC_ALL=set:C")
+    PROPERTIES ENVIRONMENT "SYSID_ENCODING=GBK" ENVIRONMENT_MODIFICATION "LC_ALL=set:C" ${fixture})
 endfunction()
 
 # suite_benchmark_sources(SOURCES <files...> LIBS <targets...>)

@@ -1,6 +1,8 @@
 #include "figure_kit.h"
 
 #include <QAreaSeries>
+#include <QBuffer>
+#include <QByteArray>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -13,160 +15,18 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
-#include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <sstream>
 
-#include "signal_file.h"
-#include "text.h"
 
 namespace sysid::figures {
-namespace {
-
-// A result file is at most a few hundred kilobytes; anything far larger is
-// not one of them.
-constexpr std::uintmax_t kMaxResultFileBytes = 16u << 20;
-
-std::string DisplayName(const std::filesystem::path& dir, std::string_view utf8_name) {
-  return (dir / std::filesystem::path(std::u8string(utf8_name.begin(), utf8_name.end()))).string();
-}
-
-}  // namespace
-
-std::string ReadResultText(const std::filesystem::path& dir, std::string_view utf8_name) {
-  const std::filesystem::path path = ResultPath(dir, utf8_name);
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) throw FigureInputError(DisplayName(dir, utf8_name) + ": missing");
-  if (size > kMaxResultFileBytes) {
-    throw FigureInputError(DisplayName(dir, utf8_name) + ": larger than any result file (" +
-                           std::to_string(size) + " bytes)");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FigureInputError(DisplayName(dir, utf8_name) + ": cannot be opened");
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-}  // namespace
-
-std::filesystem::path ResultPath(const std::filesystem::path& dir, std::string_view utf8_name) {
-  const std::filesystem::path own = OutputPath(dir, utf8_name);
-  if (std::filesystem::exists(own)) return own;
-  for (const Encoding other : {Encoding::kGbk, Encoding::kUtf8}) {
-    try {
-      const std::filesystem::path candidate = dir / EncodeText(utf8_name, other);
-      if (std::filesystem::exists(candidate)) return candidate;
-    } catch (const EncodingError&) {
-      // A name without a GBK form has only its UTF-8 one.
-    }
-  }
-  return own;
-}
-
-std::vector<double> ReadNumbers(const std::filesystem::path& dir, std::string_view utf8_name,
-                                std::size_t count) {
-  const SignalFileContents contents = ReadSignalFile(ResultPath(dir, utf8_name), count);
-  if (!contents.opened) throw FigureInputError(DisplayName(dir, utf8_name) + ": missing");
-  const std::string problem = DescribeShortfall(DisplayName(dir, utf8_name), contents, count,
-                                                NumberKind::kReal);
-  if (!problem.empty()) throw FigureInputError(problem);
-  return contents.values;
-}
-
-std::vector<std::vector<double>> ReadTable(const std::filesystem::path& dir,
-                                           std::string_view utf8_name, std::size_t columns,
-                                           std::size_t min_rows, std::size_t max_rows,
-                                           std::size_t skip_lines, std::size_t skip_tokens) {
-  const std::string text = ReadResultText(dir, utf8_name);
-  const std::string name = DisplayName(dir, utf8_name);
-  std::vector<std::vector<double>> rows;
-  std::istringstream lines(text);
-  std::string line;
-  for (std::size_t number = 1; std::getline(lines, line); ++number) {
-    if (number <= skip_lines) continue;
-    std::istringstream tokens(line);
-    std::vector<std::string> words{std::istream_iterator<std::string>(tokens),
-                                   std::istream_iterator<std::string>()};
-    if (words.empty()) continue;
-    if (columns == 0) columns = words.size() - std::min(words.size(), skip_tokens);
-    if (words.size() < skip_tokens + columns) {
-      throw FigureInputError(name + ": line " + std::to_string(number) + " has " +
-                             std::to_string(words.size() - std::min(words.size(), skip_tokens)) +
-                             " numbers, " + std::to_string(columns) + " expected");
-    }
-    std::vector<double> row(columns);
-    for (std::size_t c = 0; c < columns; ++c) {
-      if (!ParseSignalNumber(words[skip_tokens + c], NumberKind::kReal, &row[c])) {
-        throw FigureInputError(name + ": line " + std::to_string(number) + ": \"" +
-                               words[skip_tokens + c] + "\" is not a number");
-      }
-    }
-    if (rows.size() == max_rows) {
-      throw FigureInputError(name + ": more than " + std::to_string(max_rows) + " rows");
-    }
-    rows.push_back(std::move(row));
-  }
-  if (rows.size() < min_rows) {
-    throw FigureInputError(name + ": " + std::to_string(rows.size()) + " rows, at least " +
-                           std::to_string(min_rows) + " expected");
-  }
-  return rows;
-}
-
-LabelledValues ParseLabelledValues(std::string_view text) {
-  LabelledValues values;
-  const auto is_alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
-  const auto is_digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!is_alpha(text[i]) || (i > 0 && !IsBlank(text[i - 1]))) continue;
-    std::size_t j = i;
-    while (j < text.size() && is_alpha(text[j])) ++j;
-    while (j < text.size() && is_digit(text[j])) ++j;
-    if (j < text.size() && text[j] == '[') {
-      std::size_t k = j + 1;
-      while (k < text.size() && is_digit(text[k])) ++k;
-      if (k == j + 1 || k >= text.size() || text[k] != ']') continue;
-      j = k + 1;
-    }
-    if (j >= text.size() || text[j] != '=') continue;
-    std::size_t start = j + 1;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
-    std::size_t end = start;
-    while (end < text.size() && !IsBlank(text[end])) ++end;
-    double value = 0.0;
-    if (end > start && ParseSignalNumber(text.substr(start, end - start), NumberKind::kReal, &value)) {
-      values.emplace_back(std::string(text.substr(i, j - i)), value);
-    }
-    i = end > i ? end - 1 : i;
-  }
-  return values;
-}
-
-LabelledValues ReadLabelledValues(const std::filesystem::path& dir, std::string_view utf8_name) {
-  return ParseLabelledValues(ReadResultText(dir, utf8_name));
-}
-
-double ValueOf(const LabelledValues& values, std::string_view label, std::string_view utf8_name) {
-  for (const auto& [name, value] : values) {
-    if (name == label) return value;
-  }
-  throw FigureInputError(std::string(utf8_name) + ": no value \"" + std::string(label) + "=\"");
-}
-
 QColor ParameterColor(int index) {
   // Ten colours that stay apart for readers with the common colour-vision
   // deficiencies, in a fixed order: a1 (or a) is always blue, b1 orange, ...
@@ -405,30 +265,41 @@ std::vector<std::filesystem::path> SaveFigure(const Figure& figure,
 
   const std::filesystem::path png = dir / (figure.name + ".png");
   const std::filesystem::path svg = dir / (figure.name + ".svg");
-  const QPixmap pixmap = view.grab();
-  const bool png_saved = pixmap.save(QString::fromStdString(png.string()), "PNG");
-
-  QSvgGenerator generator;
-  generator.setFileName(QString::fromStdString(svg.string()));
-  generator.setSize(size);
-  generator.setViewBox(QRect(QPoint(0, 0), size));
-  generator.setResolution(96);
-  generator.setTitle(figure.chart->title());
-  generator.setDescription(QString::fromStdString(figure.caption));
+  // Each file is composed in memory, written to a temporary file beside it
+  // and renamed over the old one only once the write is complete.
+  const auto save_whole = [](const std::filesystem::path& path, const QByteArray& bytes) {
+    QSaveFile file(QString::fromStdString(path.string()));
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) &&
+           file.write(bytes) == bytes.size() && file.commit();
+  };
+  QByteArray png_bytes;
   {
+    QBuffer buffer(&png_bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !view.grab().save(&buffer, "PNG")) png_bytes.clear();
+  }
+  const bool png_saved = save_whole(png, png_bytes);
+
+  QByteArray svg_bytes;
+  {
+    QBuffer buffer(&svg_bytes);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setResolution(96);
+    generator.setTitle(figure.chart->title());
+    generator.setDescription(QString::fromStdString(figure.caption));
     QPainter painter;
-    if (painter.begin(&generator)) {
+    if (buffer.open(QIODevice::WriteOnly) && painter.begin(&generator)) {
       view.render(&painter);
-      painter.end();
+      if (!painter.end()) svg_bytes.clear();
     }
   }
+  const bool svg_saved = save_whole(svg, svg_bytes);
   // Hand the chart back: the view deletes only a chart it still holds.
   view.setChart(new QChart);
-  std::error_code ec;
   if (!png_saved) throw FigureInputError(png.string() + ": cannot be written");
-  if (std::filesystem::file_size(svg, ec) == 0 || ec) {
-    throw FigureInputError(svg.string() + ": cannot be written");
-  }
+  if (!svg_saved) throw FigureInputError(svg.string() + ": cannot be written");
   return {png, svg};
 }
 

@@ -1,14 +1,9 @@
 // File: figure_kit.h
 //
-// What every figure of sysid-figures shares: reading a program's result files,
-// the style table (one colour per parameter, the truth dashed, the estimate
-// solid), building line and bar charts with Qt Charts, and saving a chart as
-// PNG and SVG without a display.
-//
-// Result files are read as the programs wrote them: a name such as
-// "递推结果.txt" is looked up under its bytes in the encoding setting
-// (SYSID_ENCODING), and under the other encoding's bytes when that file is
-// absent, so a folder written in either encoding can be drawn.
+// What every figure of sysid-figures shares: the style table (one colour per
+// parameter, the truth dashed, the estimate solid), building line and bar
+// charts with Qt Charts, and saving a chart as PNG and SVG without a display.
+// The result files are read by the suite's readers (tools/results).
 #ifndef SYSID_TOOLS_FIGURES_FIGURE_KIT_H_
 #define SYSID_TOOLS_FIGURES_FIGURE_KIT_H_
 
@@ -22,11 +17,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "result_files.h"
 
 namespace sysid::figures {
 
@@ -39,57 +35,9 @@ struct Figure {
 };
 
 // A result file that a figure needs is missing or does not hold what the
-// program writes there. The message names the file and what is wrong.
-class FigureInputError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// ---------------------------------------------------------------------------
-// Reading result files.
-
-// The path of the result file `utf8_name` in `dir`: its name in the encoding
-// setting, or in the other encoding when only that one exists.
-[[nodiscard]] std::filesystem::path ResultPath(const std::filesystem::path& dir,
-                                               std::string_view utf8_name);
-
-// The whole text of the result file `utf8_name` in `dir` (at most 16 MiB);
-// throws FigureInputError when it is missing or larger.
-[[nodiscard]] std::string ReadResultText(const std::filesystem::path& dir,
-                                         std::string_view utf8_name);
-
-// The first `count` numbers of the signal file `utf8_name` in `dir` (the
-// kit's reader); throws FigureInputError when it is missing, short or holds a
-// token that is not a number.
-[[nodiscard]] std::vector<double> ReadNumbers(const std::filesystem::path& dir,
-                                              std::string_view utf8_name, std::size_t count);
-
-// The rows of a table file: `skip_lines` header lines, then per line
-// `skip_tokens` leading tokens (such as "N:12") and `columns` numbers (0: as
-// many as the first row holds). Empty
-// lines are skipped. Throws FigureInputError naming the file and the line
-// when a line has too few numbers or a token that is not a number, or when
-// fewer than `min_rows` rows (or more than `max_rows`) are found.
-[[nodiscard]] std::vector<std::vector<double>> ReadTable(const std::filesystem::path& dir,
-                                                         std::string_view utf8_name,
-                                                         std::size_t columns,
-                                                         std::size_t min_rows,
-                                                         std::size_t max_rows,
-                                                         std::size_t skip_lines = 0,
-                                                         std::size_t skip_tokens = 0);
-
-// Every "label=value" of a text ("v3=70.576420", "a[1]= -1.183013"), in
-// order. A label starts a line or follows a blank or a tab, and is letters,
-// then digits, then an optional "[digits]".
-using LabelledValues = std::vector<std::pair<std::string, double>>;
-[[nodiscard]] LabelledValues ParseLabelledValues(std::string_view text);
-// The same for the result file `utf8_name` in `dir` (throws when missing).
-[[nodiscard]] LabelledValues ReadLabelledValues(const std::filesystem::path& dir,
-                                                std::string_view utf8_name);
-// The value of the first `label` in `values`; throws FigureInputError naming
-// `utf8_name` when there is none.
-[[nodiscard]] double ValueOf(const LabelledValues& values, std::string_view label,
-                             std::string_view utf8_name);
+// program writes there (results/result_files.h). The message names the file
+// and what is wrong.
+using FigureInputError = results::ResultFileError;
 
 // ---------------------------------------------------------------------------
 // The style table and chart building.
@@ -152,7 +100,9 @@ struct BarGroup {
 inline constexpr QSize kFigureSize = {960, 560};
 
 // Writes `figure` as <dir>/<name>.png and <dir>/<name>.svg and returns both
-// paths. Needs a QApplication. The chart stays the caller's. Throws
+// paths. Each file is written to a temporary file beside it and renamed over
+// the old one, so that a failed or interrupted write leaves the last good
+// figure. Needs a QApplication. The chart stays the caller's. Throws
 // FigureInputError naming the file that cannot be written.
 std::vector<std::filesystem::path> SaveFigure(const Figure& figure,
                                               const std::filesystem::path& dir,

@@ -22,10 +22,12 @@
 
 #include "multi_step.h"
 #include "garvent.h"
+#include "isvarde.h"
 #include "lab.h"
 #include "lab_figures.h"
 #include "program_figures.h"
 #include "signal_file.h"
+#include "testing/file_size_limit.h"
 #include "testing/qt_application.h"
 #include "testing/temp_dir.h"
 #include "text.h"
@@ -125,23 +127,11 @@ std::vector<double> Bars(const QChart& chart, const QString& set_name) {
   return {};
 }
 
-// The demonstration, run once for the whole test program in UTF-8.
+// The demonstration of this test run in UTF-8 (the CTest fixture
+// demo_UTF-8), read only: a test that changes it works on a copy.
 class FiguresTest : public gui::testing::QtTest {
  protected:
-  static void SetUpTestSuite() {
-    QtTest::SetUpTestSuite();
-    folder_ = new sysid::testing::TempDir;
-    const sysid::testing::ScopedEnv utf8("SYSID_ENCODING", "UTF-8");
-    const std::string command = std::string(SYSID_SOURCE_DIR) + "/scripts/run-demo " +
-                                SYSID_BINARY_DIR + " " + folder_->path().string() + " >" +
-                                (folder_->path() / "demo.log").string() + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
-  static fs::path Folder() { return folder_->path(); }
+  static fs::path Folder() { return SYSID_TEST_DEMO_UTF8; }
   static fs::path File(const std::string& program, const std::string& name) {
     return Folder() / program / name;
   }
@@ -152,9 +142,7 @@ class FiguresTest : public gui::testing::QtTest {
   }
 
  private:
-  static sysid::testing::TempDir* folder_;
 };
-sysid::testing::TempDir* FiguresTest::folder_ = nullptr;
 
 TEST_F(FiguresTest, RecursiveEstimatesAreTheResultFilesColumns) {
   {
@@ -337,7 +325,19 @@ TEST_F(FiguresTest, BodePlotsFollowTheAnswersTheRunRecordKeeps) {
     EXPECT_NE(missing.problems[0].find("demo-run-1.input: missing"), std::string::npos)
         << missing.problems[0];
   }
-  sysid::testing::WriteFile(jorvick / "demo-run-1.input", "1\n1\n0\n1 1 2 0\n");
+  const std::string answers = "1\n1\n0\n1 1 2 0\n";
+  sysid::testing::WriteFile(jorvick / "demo-run-1.input", answers);
+  {
+    const ProgramFigures missing = BuildProgramFigures("Jorvick", dir.path());
+    ASSERT_EQ(missing.problems.size(), 1u);
+    EXPECT_NE(missing.problems[0].find("demo-run-1.log: missing"), std::string::npos)
+        << missing.problems[0];
+  }
+  // The converted form is what jorvick printed for these answers.
+  std::istringstream in(answers);
+  std::ostringstream printed, errors;
+  ASSERT_EQ(isvarde::RunBilinear(isvarde::kJorvick, jorvick, in, printed, errors), 0) << errors.str();
+  sysid::testing::WriteFile(jorvick / "demo-run-1.log", printed.str());
   const ProgramFigures figures = BuildProgramFigures("Jorvick", dir.path());
   ASSERT_TRUE(figures.problems.empty()) << figures.problems.front();
   const QChart& magnitude = ChartOf(figures, "jorvick-bode-magnitude");
@@ -420,6 +420,32 @@ TEST_F(FiguresTest, EveryFigureIsDrawnAsPngAndSvg) {
     }
   }
   EXPECT_GE(drawn, 22);
+}
+
+// Each file replaces the old one only once it is written whole: a write that
+// fails (here at a file size limit, as on a full disk) leaves the old PNG and
+// SVG and no temporary file beside them.
+TEST_F(FiguresTest, AFailedWriteLeavesTheLastGoodFigure) {
+  const sysid::testing::TempDir out;
+  const ProgramFigures figures = Build("Dumarel");
+  ASSERT_FALSE(figures.figures.empty());
+  const Figure& figure = figures.figures.front();
+  const auto paths = SaveFigure(figure, out.path());
+  for (const fs::path& path : paths) sysid::testing::WriteFile(path, "the last good " + path.extension().string());
+  {
+    const sysid::results::testing::FileSizeLimit limit(4096);
+    try {
+      (void)SaveFigure(figure, out.path());
+      ADD_FAILURE() << "written past the limit";
+    } catch (const FigureInputError& e) {
+      EXPECT_EQ(std::string(e.what()), paths[0].string() + ": cannot be written");
+    }
+  }
+  for (const fs::path& path : paths) {
+    EXPECT_EQ(sysid::testing::ReadFile(path), "the last good " + path.extension().string());
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), {}), 2);
+  EXPECT_THROW((void)SaveFigure(figure, out / "no folder"), FigureInputError);
 }
 
 // A bad or missing result file: one line naming the figure and the file, and
@@ -646,25 +672,6 @@ TEST_F(LabFiguresTest, BadSummaryLeavesOutOnlyItsFigures) {
   EXPECT_EQ(paths[0].filename(), "bias-a1.png");
   const QImage image(QString::fromStdString(paths[0].string()));
   EXPECT_EQ(image.size(), kFigureSize);
-}
-
-TEST(FigurePieces, LabelledValuesAreTakenOnlyAfterABlankOrALineStart) {
-  const struct {
-    const char* text;
-    LabelledValues expected;
-  } cases[] = {
-      {"a[1]= -1.183013   b[1]=  1.089561\n", {{"a[1]", -1.183013}, {"b[1]", 1.089561}}},
-      {"v3=70.576420\nt3=19.246980 \n", {{"v3", 70.57642}, {"t3", 19.24698}}},
-      {"na=5\nnb=5\n", {{"na", 5}, {"nb", 5}}},
-      {"N:0 0.000000", {}},          // a colon is not a label
-      {"=2g1[0]=2", {}},             // glued to what stands before it: not at a blank
-      {"AIC=abc\nb[]=1", {}},        // not a number; empty index
-      {"e[0]=1.000\ne[1]=1.000", {{"e[0]", 1.0}, {"e[1]", 1.0}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(ParseLabelledValues(c.text), c.expected);
-  }
 }
 
 TEST(FigurePieces, ImpulseResponseOfTheMultiStepPlant) {

@@ -1,4 +1,8 @@
 #include "lab_figures.h"
+#include "suite_parts.h"
+
+#include <map>
+#include <string_view>
 
 #include <algorithm>
 #include <charconv>
@@ -13,19 +17,8 @@ namespace fs = std::filesystem;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-std::vector<std::string> SplitCommas(const std::string& line) {
-  std::vector<std::string> cells;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = line.find(',', start);
-    cells.push_back(line.substr(start, comma - start));
-    if (comma == std::string::npos) return cells;
-    start = comma + 1;
-  }
-}
-
 // The values of `column` in the order of their first row.
-std::vector<std::string> Distinct(const LabTable& table, const std::string& column) {
+std::vector<std::string> Distinct(const results::CsvTable& table, const std::string& column) {
   std::vector<std::string> values;
   for (std::size_t r = 0; r < table.rows(); ++r) {
     const std::string& value = table.Text(r, column);
@@ -48,7 +41,7 @@ void BiasFigures(const fs::path& dir, ProgramFigures& out) {
              " over the runs against the noise variance, with a band of one standard deviation "
              "(bias_summary.csv), and the true value",
          [&] {
-           const LabTable table(dir, "bias_summary.csv");
+           const results::CsvTable table = results::ReadCsvTable(dir, "bias_summary.csv");
            const int runs = LabRunCount(dir, "bias");
            auto chart = NewChart(QString("bias: %1 estimates on moving-average noise").arg(parameter));
            // One line and band per estimator, one point per noise variance.
@@ -91,7 +84,7 @@ void ConvergenceFigures(const fs::path& dir, ProgramFigures& out) {
        "the rms error of each estimator over the runs against the record length N "
        "(convergence_summary.csv), log-log, and a line falling as 1/sqrt(N)",
        [&] {
-         const LabTable table(dir, "convergence_summary.csv");
+         const results::CsvTable table = results::ReadCsvTable(dir, "convergence_summary.csv");
          const int runs = LabRunCount(dir, "convergence");
          auto chart = NewChart(
              QString("convergence: rms error against N over %1 runs").arg(runs));
@@ -120,7 +113,7 @@ void OrderFigures(const fs::path& dir, ProgramFigures& out) {
   // once here; a bad file leaves out the one figure that stands for them all.
   std::vector<std::string> methods, lengths;
   try {
-    const LabTable table(dir, "order_summary.csv");
+    const results::CsvTable table = results::ReadCsvTable(dir, "order_summary.csv");
     methods = Distinct(table, "method");
     lengths = Distinct(table, "samples");
   } catch (const std::exception& e) {
@@ -133,7 +126,7 @@ void OrderFigures(const fs::path& dir, ProgramFigures& out) {
            "the share of the runs in which " + method + " chose each order at N = " + length +
                ", one group of bars per noise variance (order_summary.csv); the true order is 5",
            [&] {
-             const LabTable table(dir, "order_summary.csv");
+             const results::CsvTable table = results::ReadCsvTable(dir, "order_summary.csv");
              const int runs = LabRunCount(dir, "order");
              std::vector<std::string> variances;
              std::vector<BarGroup> groups;
@@ -171,7 +164,7 @@ void TrackingFigures(const fs::path& dir, ProgramFigures& out) {
        "variance of a and b summed (tracking_summary.csv); settings that never tracked in half "
        "the runs are left out",
        [&] {
-         const LabTable table(dir, "tracking_summary.csv");
+         const results::CsvTable table = results::ReadCsvTable(dir, "tracking_summary.csv");
          const int runs = LabRunCount(dir, "tracking");
          auto chart = NewChart(
              QString("tracking: speed against steady-state variance over %1 runs").arg(runs));
@@ -201,59 +194,36 @@ void TrackingFigures(const fs::path& dir, ProgramFigures& out) {
 }  // namespace
 
 const std::vector<std::string>& LabExperiments() {
-  static const std::vector<std::string> experiments = {"tracking", "bias", "convergence", "order"};
+  static const std::vector<std::string> experiments = [] {
+    std::vector<std::string> names;
+    for (const parts::Experiment& experiment : parts::Experiments()) names.emplace_back(experiment.name);
+    return names;
+  }();
   return experiments;
 }
 
 ProgramFigures BuildLabFigures(const std::string& experiment, const fs::path& lab_dir) {
+  // The figures of each experiment of the manifest, by its name.
+  static const std::map<std::string_view, void (*)(const fs::path&, ProgramFigures&)> kBuilders = {
+      {"tracking", TrackingFigures},
+      {"bias", BiasFigures},
+      {"convergence", ConvergenceFigures},
+      {"order", OrderFigures},
+  };
   ProgramFigures out;
   out.program = experiment;
-  if (experiment == "tracking") TrackingFigures(lab_dir, out);
-  if (experiment == "bias") BiasFigures(lab_dir, out);
-  if (experiment == "convergence") ConvergenceFigures(lab_dir, out);
-  if (experiment == "order") OrderFigures(lab_dir, out);
+  const auto builder = kBuilders.find(experiment);
+  if (builder == kBuilders.end()) {
+    out.problems.push_back(experiment + ": the figure tool draws no figures of it");
+    return out;
+  }
+  builder->second(lab_dir, out);
   return out;
-}
-
-LabTable::LabTable(const fs::path& dir, const std::string& name)
-    : name_((dir / name).string()) {
-  std::istringstream lines(ReadResultText(dir, name));
-  std::string line;
-  if (!std::getline(lines, line)) throw FigureInputError(name_ + ": empty");
-  header_ = SplitCommas(line);
-  for (std::size_t number = 2; std::getline(lines, line); ++number) {
-    if (line.empty()) continue;
-    std::vector<std::string> cells = SplitCommas(line);
-    if (cells.size() != header_.size()) {
-      throw FigureInputError(name_ + ": line " + std::to_string(number) + " has " +
-                             std::to_string(cells.size()) + " cells, the header " +
-                             std::to_string(header_.size()));
-    }
-    cells_.push_back(std::move(cells));
-  }
-  if (cells_.empty()) throw FigureInputError(name_ + ": no rows");
-}
-
-const std::string& LabTable::Text(std::size_t row, const std::string& column) const {
-  const auto it = std::find(header_.begin(), header_.end(), column);
-  if (it == header_.end()) throw FigureInputError(name_ + ": no column \"" + column + "\"");
-  return cells_.at(row)[static_cast<std::size_t>(it - header_.begin())];
-}
-
-double LabTable::Number(std::size_t row, const std::string& column) const {
-  const std::string& text = Text(row, column);
-  double value = 0.0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-    throw FigureInputError(name_ + ": \"" + text + "\" in column \"" + column +
-                           "\" is not a number");
-  }
-  return value;
 }
 
 int LabRunCount(const fs::path& lab_dir, const std::string& experiment) {
   const std::string name = experiment + "_settings.txt";
-  std::istringstream words(ReadResultText(lab_dir, name));
+  std::istringstream words(results::ReadResultText(lab_dir, name));
   std::string word;
   while (words >> word) {
     if (word != "--runs") continue;

@@ -14,6 +14,7 @@
 //   tracking-tradeoff    the samples each forgetting factor and window needs
 //                        after the switch against its steady-state variance
 //                        (tracking_summary.csv)
+// Each summary is read as CSV (results/lab_csv.h).
 // The number of runs R comes from the experiment's settings file.
 #ifndef SYSID_TOOLS_FIGURES_LAB_FIGURES_H_
 #define SYSID_TOOLS_FIGURES_LAB_FIGURES_H_
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "figure_kit.h"
+#include "lab_csv.h"
 #include "program_figures.h"
 
 namespace sysid::figures {
@@ -35,28 +37,6 @@ namespace sysid::figures {
 // its figures out with one line naming the file.
 [[nodiscard]] ProgramFigures BuildLabFigures(const std::string& experiment,
                                              const std::filesystem::path& lab_dir);
-
-// A CSV file as sysid-lab writes it: a header line of column names, then
-// rows of cells separated by commas.
-class LabTable {
- public:
-  // Reads `name` in `dir`; throws FigureInputError when it is missing, has
-  // no rows, or a row has another number of cells than the header.
-  LabTable(const std::filesystem::path& dir, const std::string& name);
-
-  std::size_t rows() const { return cells_.size(); }
-  // The text of row `row` in column `column`; throws FigureInputError naming
-  // the file when there is no such column.
-  const std::string& Text(std::size_t row, const std::string& column) const;
-  // The same as a number; throws when the cell is not one ("inf" and "nan"
-  // are numbers).
-  double Number(std::size_t row, const std::string& column) const;
-
- private:
-  std::string name_;
-  std::vector<std::string> header_;
-  std::vector<std::vector<std::string>> cells_;
-};
 
 // The value of "--runs" in EXPERIMENT_settings.txt in `lab_dir`.
 [[nodiscard]] int LabRunCount(const std::filesystem::path& lab_dir, const std::string& experiment);

@@ -1,5 +1,8 @@
 #include "program_figures.h"
 
+#include <map>
+#include <string_view>
+
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -8,7 +11,6 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
-#include <sstream>
 
 #include "brevane.h"
 #include "corvath.h"
@@ -19,8 +21,9 @@
 #include "korvane.h"
 #include "lumisk.h"
 #include "multi_step.h"
-#include "run_record.h"
-#include "signal_file.h"
+#include "bilinear.h"
+#include "program_results.h"
+#include "suite_parts.h"
 #include "tessary.h"
 
 namespace sysid::figures {
@@ -37,11 +40,11 @@ constexpr int kAutocorrelationLags = 20;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-QList<QPointF> Column(const std::vector<std::vector<double>>& rows, std::size_t column,
+QList<QPointF> Column(const results::Trajectory& rows, std::size_t column,
                       const std::function<double(std::size_t row)>& x) {
   QList<QPointF> points;
   points.reserve(static_cast<qsizetype>(rows.size()));
-  for (std::size_t i = 0; i < rows.size(); ++i) points.append({x(i), rows[i][column]});
+  for (std::size_t i = 0; i < rows.size(); ++i) points.append({x(i), rows[i][column].value});
   return points;
 }
 
@@ -65,7 +68,7 @@ void DumarelFigures(const fs::path& dir, ProgramFigures& out) {
        "a(k) and b(k) after each of the 900 steps (递推结果.txt) against the true values, "
        "which switch at k = 300",
        [&] {
-         const auto rows = ReadTable(dir, "递推结果.txt", 2, kDumarelSteps, kDumarelSteps);
+         const results::Trajectory rows = results::ReadDumarel(dir);
          auto chart = NewChart("Dumarel: recursive least squares, forgetting factor 0.99");
          const double first = 2.0, last = kDumarelSteps + 1.0;
          const char* names[] = {"a", "b"};
@@ -93,9 +96,10 @@ void BrevaneFigures(const fs::path& dir, ProgramFigures& out) {
        "the sliding-window estimates (mdata.txt) against the true trajectories (tdata.txt), "
        "and the window step at which both lie within 1 percent",
        [&] {
-         const auto truth = ReadTable(dir, "tdata.txt", 2, 1, 1'000'000);
+         const results::BrevaneResults r = results::ReadBrevane(dir);
+         const results::Trajectory& truth = r.truth;
+         const results::Trajectory& rows = r.estimates;
          const std::size_t full = 1 + kEndWindowStep - kFirstWindowStep;
-         const auto rows = ReadTable(dir, "mdata.txt", 2, 1, full);
          auto chart = NewChart("Brevane: least squares over a sliding window of 200 samples");
          // The batch estimate covers samples 2 .. 201; window step j adds
          // sample 201 + j.
@@ -127,7 +131,7 @@ void BrevaneFigures(const fs::path& dir, ProgramFigures& out) {
 // Coefficient trajectories of a recursion, one row per step, against the
 // truth; `x_of_row` gives the step of each row.
 std::unique_ptr<QChart> TrajectoryChart(const QString& title,
-                                        const std::vector<std::vector<double>>& rows,
+                                        const results::Trajectory& rows,
                                         const std::vector<const char*>& names,
                                         const std::vector<double>& truth,
                                         const std::function<double(std::size_t)>& x_of_row,
@@ -150,9 +154,10 @@ void GarventFigures(const fs::path& dir, ProgramFigures& out) {
   Draw(out, "garvent-estimates",
        "a1, a2, b1, b2, c1, c2 after each step (Data3.txt) against their true values",
        [&] {
-         const auto rows = ReadTable(dir, "Data3.txt", 6, 1, 1'000'000, 1);
+         const results::Trajectory rows = results::ReadGarvent(dir);
          GarventParameters last{};
-         std::copy(rows.back().begin(), rows.back().end(), last.begin());
+         const std::vector<double> last_row = results::Values(rows.back());
+         std::copy(last_row.begin(), last_row.end(), last.begin());
          const QString title =
              GarventStopRuleMet(last)
                  ? QString("Garvent: extended least squares, all within 0.01 at step %1")
@@ -169,7 +174,7 @@ void ElvarisFigures(const fs::path& dir, ProgramFigures& out) {
   using namespace sysid::elvaris;
   Draw(out, "elvaris-estimates",
        "a1, a2, b1, b2 after each of the 600 steps (IV.txt) against their true values", [&] {
-         const auto rows = ReadTable(dir, "IV.txt", 4, 1, 1'000'000, 1, 1);
+         const results::Trajectory rows = results::ReadElvaris(dir).steps;
          return TrajectoryChart("Elvaris: recursive instrumental variables", rows,
                                 {"a1", "a2", "b1", "b2"},
                                 {kElvarisTruth.begin(), kElvarisTruth.end()},
@@ -181,11 +186,9 @@ void CorvathFigures(const fs::path& dir, ProgramFigures& out) {
   using namespace sysid::corvath;
   Draw(out, "corvath-loss", "the loss v(n) of the least-squares fit of each order (shuchu.txt)",
        [&] {
-         const LabelledValues values = ReadLabelledValues(dir, "shuchu.txt");
+         const results::CorvathResults r = results::ReadCorvath(dir);
          QList<QPointF> loss;
-         for (int n = 1; n <= kCorvathHighestOrder; ++n) {
-           loss.append({double(n), ValueOf(values, "v" + std::to_string(n), "shuchu.txt")});
-         }
+         for (std::size_t i = 0; i < r.loss.size(); ++i) loss.append({i + 1.0, r.loss[i].value});
          auto chart = NewChart("Corvath: loss of the least-squares fit against the order");
          AddLine(*chart, "loss v(n)", loss, ParameterColor(0), LineRole::kEstimate, true);
          SetValueAxes(*chart, "model order n", "loss v(n) = e^T e");
@@ -193,10 +196,10 @@ void CorvathFigures(const fs::path& dir, ProgramFigures& out) {
        });
   Draw(out, "corvath-f", "the F statistic t(n) of each order against the order below (shuchu.txt)",
        [&] {
-         const LabelledValues values = ReadLabelledValues(dir, "shuchu.txt");
+         const results::CorvathResults r = results::ReadCorvath(dir);
          QList<QPointF> t;
-         for (int n = 2; n <= kCorvathHighestOrder; ++n) {
-           t.append({double(n), ValueOf(values, "t" + std::to_string(n), "shuchu.txt")});
+         for (std::size_t i = 0; i < r.f_statistic.size(); ++i) {
+           t.append({i + 2.0, r.f_statistic[i].value});
          }
          auto chart = NewChart("Corvath: F statistic of order n against order n - 1");
          AddLine(*chart, "F statistic t(n)", t, ParameterColor(1), LineRole::kEstimate, true);
@@ -216,7 +219,7 @@ void MultiStepFigures(const fenoval::MultiStepConfig& config, const std::string&
        std::string("the estimated impulse response g(0) .. g(50) (") + config.impulse_file +
            ") against the true plant's",
        [&] {
-         const std::vector<double> g = ReadNumbers(dir, config.impulse_file, kImpulseTerms);
+         const std::vector<double> g = results::ReadMultiStepImpulse(dir, config);
          const std::vector<double> truth = MultiStepImpulseResponse(
              {kPlantTruth.begin(), kPlantTruth.end()}, kImpulseTerms);
          QList<QPointF> estimate, true_points;
@@ -237,8 +240,9 @@ void MultiStepFigures(const fenoval::MultiStepConfig& config, const std::string&
            ") against the true values",
        [&] {
          const int n = config.plant_parameters;
-         const std::vector<double> estimate =
-             ReadNumbers(dir, config.result_file, std::size_t(n) + kNoiseFilterTruth.size());
+         const results::MultiStepResults r = results::ReadMultiStep(dir, config);
+         std::vector<double> estimate = results::Values(r.plant);
+         for (const results::Number& d : r.noise) estimate.push_back(d.value);
          QStringList categories = {"a1", "a2", "a3", "b1", "b2", "b3"};
          categories = categories.mid(0, n);
          categories << "d1" << "d2";
@@ -256,26 +260,13 @@ void TessaryFigures(const fs::path& dir, ProgramFigures& out) {
        "the measured states (simu.txt) against the states simulated with tessary's printed "
        "estimates",
        [&] {
-         // Tessary writes no file: its estimates are what RunTessary prints
-         // for the same inputs.
-         std::ostringstream printed, errors;
-         if (RunTessary(dir, printed, errors) != 0) {
-           std::string message = errors.str();
-           while (!message.empty() && message.back() == '\n') message.pop_back();
-           throw FigureInputError(message);
-         }
-         std::istringstream lines(printed.str());
+         // Tessary writes no file: its estimates are what it printed, which
+         // the run record keeps.
+         const std::vector<double> estimates = results::Values(results::ReadTessary(dir).estimates);
          Parameters p{};
-         std::string line;
-         for (double& value : p) {
-           if (!std::getline(lines, line) || !ParseSignalNumber(line, NumberKind::kReal, &value)) {
-             throw FigureInputError(
-                 (dir / kRandomTableFile).string() + ", " + (dir / kMeasurementFile).string() +
-                 ": tessary found no trial better than its starting criterion");
-           }
-         }
+         std::copy(estimates.begin(), estimates.end(), p.begin());
          const std::vector<double> measured =
-             ReadNumbers(dir, kMeasurementFile, std::size_t(kTrajectorySteps) * kStateCount);
+             results::ReadNumbers(dir, kMeasurementFile, std::size_t(kTrajectorySteps) * kStateCount);
          std::array<double, kStateCount> x = kInitialState;
          std::vector<double> simulated(std::size_t(kTrajectorySteps) * kStateCount);
          IntegrateRungeKutta(p.data(), x.data(), kStepSize, simulated.data(), kTrajectorySteps);
@@ -301,71 +292,20 @@ void TessaryFigures(const fs::path& dir, ProgramFigures& out) {
 // ---------------------------------------------------------------------------
 // Bode plots of the bilinear transform.
 
-struct Dialogue {
-  TransferFunction given;
-};
-
-Dialogue ParseDialogue(const std::string& text, const std::string& program) {
-  std::istringstream in(text);
-  std::vector<double> numbers;
-  std::string token;
-  while (in >> token) {
-    double v = 0.0;
-    if (!ParseSignalNumber(token, NumberKind::kReal, &v)) {
-      throw FigureInputError(program + "'s dialogue: \"" + token + "\" is not a number");
-    }
-    numbers.push_back(v);
-  }
-  if (numbers.size() < 3) throw FigureInputError(program + "'s dialogue: too few numbers");
-  const int order = int(numbers[0]);
-  if (order < 0 || order > isvarde::kMaxBilinearOrder ||
-      numbers.size() != 3 + 2 * std::size_t(order + 1)) {
-    throw FigureInputError(program + "'s dialogue: not N, T, p and 2 (N + 1) coefficients");
-  }
-  Dialogue d;
-  d.given.sample_time = numbers[1];
-  d.given.discrete = numbers[2] == 0.0;  // p = 0: from z to s
-  const auto first = numbers.begin() + 3;
-  d.given.numerator.assign(first, first + order + 1);
-  d.given.denominator.assign(first + order + 1, numbers.end());
-  return d;
-}
-
-// The converted form: the "e[i]=" values of a NUMERATOR and a DENOMINATOR,
-// N + 1 each, in the text that the program printed or wrote to `source`.
-TransferFunction ConvertedForm(const std::string& text, const TransferFunction& given,
-                               const std::string& source) {
-  std::vector<double> e;
-  for (const auto& [label, value] : ParseLabelledValues(text)) {
-    if (label.rfind("e[", 0) == 0) e.push_back(value);
-  }
-  const std::size_t terms = given.numerator.size();
-  if (e.size() != 2 * terms) {
-    throw FigureInputError(source + ": " + std::to_string(e.size()) + " coefficients e[i], " +
-                           std::to_string(2 * terms) + " expected for the order of the dialogue");
-  }
-  TransferFunction converted;
-  converted.discrete = !given.discrete;
-  converted.sample_time = given.sample_time;
-  converted.numerator.assign(e.begin(), e.begin() + std::ptrdiff_t(terms));
-  converted.denominator.assign(e.begin() + std::ptrdiff_t(terms), e.end());
-  return converted;
-}
-
 QString FormName(const TransferFunction& g) {
   return g.discrete ? "discrete H(z), z = exp(jωT)" : "continuous H(s), s = jω";
 }
 
-void BodeFigures(const std::string& program, const std::string& stem, const Dialogue& dialogue,
+void BodeFigures(const std::string& program, const std::string& stem, const TransferFunction& given,
                  const TransferFunction& converted, ProgramFigures& out, bool magnitude) {
-  const double t = dialogue.given.sample_time;
+  const double t = given.sample_time;
   const double nyquist = std::numbers::pi / t;
   constexpr int kPoints = 400;
   const double low = 1e-3 * nyquist, high = 10.0 * nyquist;
   auto chart = NewChart(Q(program + (magnitude ? ": Bode magnitude, " : ": Bode phase, ") +
                           "T = ") +
                         QString::number(t) + Q(" s"));
-  for (const TransferFunction* g : {&dialogue.given, &converted}) {
+  for (const TransferFunction* g : {&given, &converted}) {
     QList<QPointF> points;
     std::vector<double> omegas, values;
     for (int i = 0; i < kPoints; ++i) {
@@ -379,9 +319,9 @@ void BodeFigures(const std::string& program, const std::string& stem, const Dial
     }
     if (!magnitude) values = UnwrapDegrees(values);
     for (std::size_t i = 0; i < omegas.size(); ++i) points.append({omegas[i], values[i]});
-    const bool given = g == &dialogue.given;
-    AddLine(*chart, FormName(*g) + (given ? " (given)" : " (converted)"), points,
-            ParameterColor(g->discrete ? 1 : 0), given ? LineRole::kTruth : LineRole::kEstimate);
+    const bool is_given = g == &given;
+    AddLine(*chart, FormName(*g) + (is_given ? " (given)" : " (converted)"), points,
+            ParameterColor(g->discrete ? 1 : 0), is_given ? LineRole::kTruth : LineRole::kEstimate);
   }
   AxisRange y = YRangeFrom(*chart, 0.0);
   if (magnitude) y.low = std::max(y.low, -60.0);
@@ -397,30 +337,12 @@ void BodeFigures(const std::string& program, const std::string& stem, const Dial
 
 void BilinearFigures(const std::string& program, const std::string& stem, const fs::path& dir,
                      ProgramFigures& out) {
-  const bool isvarde = program == "Isvarde";
-  const std::string needs = isvarde ? (dir / "result1.txt").string() : program + "'s output";
   try {
-    // What the demonstration typed: order, sample time, direction, numerator
-    // and denominator in descending powers.
-    const std::string typed = report::TypedAnswers(dir);
-    const Dialogue dialogue = ParseDialogue(typed, program);
-    std::string text;
-    if (isvarde) {
-      // Isvarde's result file holds the converted coefficients.
-      text = ReadResultText(dir, "result1.txt");
-    } else {
-      // Jorvick writes no file: the converted form is what it prints for
-      // the same answers.
-      std::istringstream answers(typed);
-      std::ostringstream printed, errors;
-      if (isvarde::RunBilinear(isvarde::kJorvick, dir, answers, printed, errors) != 0) {
-        throw FigureInputError("jorvick refused the dialogue: " + errors.str());
-      }
-      text = printed.str();
-    }
-    const TransferFunction converted = ConvertedForm(text, dialogue.given, needs);
-    BodeFigures(program, stem, dialogue, converted, out, true);
-    BodeFigures(program, stem, dialogue, converted, out, false);
+    // What the demonstration typed and what the program printed or wrote.
+    const results::BilinearConversion conversion = results::ReadBilinear(dir, program == "Isvarde");
+    const TransferFunction given = conversion.dialogue.Typed();
+    BodeFigures(program, stem, given, conversion.converted, out, true);
+    BodeFigures(program, stem, given, conversion.converted, out, false);
   } catch (const std::exception& e) {
     out.problems.push_back(stem + "-bode-magnitude, " + stem + "-bode-phase not drawn: " +
                            e.what());
@@ -428,23 +350,6 @@ void BilinearFigures(const std::string& program, const std::string& stem, const 
 }
 
 // ---------------------------------------------------------------------------
-
-// The values a1 .. an (labels "a1=" or "a[1]=") of a results file; 0 where
-// the file has none (a lower selected order).
-std::vector<double> Coefficients(const LabelledValues& values, char letter, int n, bool brackets) {
-  std::vector<double> out(std::size_t(n), 0.0);
-  for (int i = 1; i <= n; ++i) {
-    const std::string label = brackets ? std::string(1, letter) + "[" + std::to_string(i) + "]"
-                                       : std::string(1, letter) + std::to_string(i);
-    for (const auto& [name, value] : values) {
-      if (name == label) {
-        out[std::size_t(i - 1)] = value;
-        break;
-      }
-    }
-  }
-  return out;
-}
 
 std::vector<double> Joined(std::vector<double> a, const std::vector<double>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -468,19 +373,18 @@ std::unique_ptr<QChart> CriterionChart(const QString& title, const QString& name
   return chart;
 }
 
+QList<QPointF> Points(const results::Criterion& criterion) {
+  QList<QPointF> points;
+  for (const auto& [order, value] : criterion) points.append({double(order), value});
+  return points;
+}
+
 void KorvaneFigures(const fs::path& dir, ProgramFigures& out) {
   Draw(out, "korvane-aic", "AIC of each order of the order recursion (sita_aic.txt), the chosen order marked",
        [&] {
-         const LabelledValues v = ReadLabelledValues(dir, "sita_aic.txt");
-         QList<QPointF> aic;
-         for (int n = 1; n <= korvane::kMaxOrder; ++n) {
-           for (const auto& [label, value] : v) {
-             if (label == "AIC" + std::to_string(n)) aic.append({double(n), value});
-           }
-         }
-         if (aic.isEmpty()) throw FigureInputError("sita_aic.txt: no value \"AIC1=\"");
-         auto chart = CriterionChart("Korvane: AIC order recursion", "AIC(n)", aic,
-                                     int(ValueOf(v, "na", "sita_aic.txt")));
+         const results::KorvaneSearch s = results::ReadKorvaneAic(dir);
+         auto chart = CriterionChart("Korvane: AIC order recursion", "AIC(n)", Points(s.criterion),
+                                     s.fit.orders.at('a'));
          SetValueAxes(*chart, "model order n", "AIC(n)");
          return chart;
        });
@@ -488,17 +392,9 @@ void KorvaneFigures(const fs::path& dir, ProgramFigures& out) {
        "the F statistic of each order against the one below (sita_f.txt), the threshold 3 and "
        "the chosen order",
        [&] {
-         const LabelledValues v = ReadLabelledValues(dir, "sita_f.txt");
-         QList<QPointF> t;
-         for (int i = 1; i < korvane::kMaxOrder; ++i) {
-           for (const auto& [label, value] : v) {
-             // t_i compares order i + 1 with order i.
-             if (label == "t" + std::to_string(i)) t.append({i + 1.0, value});
-           }
-         }
-         if (t.isEmpty()) throw FigureInputError("sita_f.txt: no value \"t1=\"");
-         auto chart = CriterionChart("Korvane: F-test order search", "F statistic t(n)", t,
-                                     int(ValueOf(v, "na", "sita_f.txt")));
+         const results::KorvaneSearch s = results::ReadKorvaneFTest(dir);
+         auto chart = CriterionChart("Korvane: F-test order search", "F statistic t(n)",
+                                     Points(s.criterion), s.fit.orders.at('a'));
          AddLine(*chart, QString("threshold %1").arg(kFTestThreshold),
                  Flat(2.0, korvane::kMaxOrder, kFTestThreshold), MarkColor(), LineRole::kMark);
          SetValueAxes(*chart, "model order n", "t(n), order n against n - 1");
@@ -508,10 +404,9 @@ void KorvaneFigures(const fs::path& dir, ProgramFigures& out) {
        "AIC of every pair (na, nb) of the pure AIC search (aic.txt), the chosen pair (aic1.txt) "
        "marked",
        [&] {
-         const auto table = ReadTable(dir, "aic.txt", 0, 1, std::size_t(korvane::kMaxOrder));
-         const LabelledValues chosen = ReadLabelledValues(dir, "aic1.txt");
-         const int na = int(ValueOf(chosen, "na", "aic1.txt"));
-         const int nb = int(ValueOf(chosen, "nb", "aic1.txt"));
+         const results::KorvanePairs pairs = results::ReadKorvanePairs(dir);
+         const auto& table = pairs.table;
+         const int na = pairs.na, nb = pairs.nb;
          auto chart = NewChart("Korvane: pure AIC search over (na, nb)");
          for (std::size_t r = 0; r < table.size(); ++r) {
            QList<QPointF> row;
@@ -531,14 +426,12 @@ void KorvaneFigures(const fs::path& dir, ProgramFigures& out) {
        "the estimates of each method (sita_aic.txt, sita_f.txt, sita.txt) against the plant's "
        "coefficients",
        [&] {
-         const LabelledValues aic = ReadLabelledValues(dir, "sita_aic.txt");
-         const LabelledValues f = ReadLabelledValues(dir, "sita_f.txt");
-         const LabelledValues pure = ReadLabelledValues(dir, "sita.txt");
+         const results::OrderedEstimates aic = results::ReadKorvaneAic(dir).fit;
+         const results::OrderedEstimates f = results::ReadKorvaneFTest(dir).fit;
+         const results::OrderedEstimates pure = results::ReadKorvanePure(dir);
          int n = 5;
-         for (const LabelledValues* v : {&aic, &f, &pure}) {
-           for (const auto& [label, value] : *v) {
-             if (label == "na" || label == "nb") n = std::max(n, int(value));
-           }
+         for (const results::OrderedEstimates* fit : {&aic, &f, &pure}) {
+           for (const auto& [letter, order] : fit->orders) n = std::max(n, order);
          }
          n = std::min(n, korvane::kMaxOrder);
          std::vector<double> a_true, b_true;
@@ -546,15 +439,15 @@ void KorvaneFigures(const fs::path& dir, ProgramFigures& out) {
            a_true.push_back(korvane::PlantA(i));
            b_true.push_back(korvane::PlantB(i));
          }
-         const auto both = [n](const LabelledValues& v, bool brackets) {
-           return Joined(Coefficients(v, 'a', n, brackets), Coefficients(v, 'b', n, brackets));
+         const auto both = [n](const results::OrderedEstimates& fit) {
+           return Joined(results::CoefficientsUpTo(fit, 'a', n), results::CoefficientsUpTo(fit, 'b', n));
          };
          return NewBarChart("Korvane: estimates of the three methods against the plant",
                             Names('a', n) + Names('b', n),
                             {{"true", Joined(a_true, b_true), true},
-                             {"AIC order recursion", both(aic, true), false},
-                             {"F-test", both(f, true), false},
-                             {"pure AIC search", both(pure, false), false}},
+                             {"AIC order recursion", both(aic), false},
+                             {"F-test", both(f), false},
+                             {"pure AIC search", both(pure), false}},
                             "coefficient value");
        });
 }
@@ -565,25 +458,12 @@ void LumiskFigures(const fs::path& dir, ProgramFigures& out) {
        "the autocorrelation of the CAR and the CARMA fit's residuals (ZZZ.txt: output minus "
        "fit) with the 95 % band",
        [&] {
-         // ZZZ.txt belongs to the last run: the model whose CARMA results
-         // file is the newer.
-         std::error_code e1, e2;
-         const auto one = fs::last_write_time(ResultPath(dir, ResultsFileName(true, 3)), e1);
-         const auto two = fs::last_write_time(ResultPath(dir, ResultsFileName(false, 3)), e2);
-         if (e1 && e2) {
-           throw FigureInputError((dir / ResultsFileName(true, 3)).string() + ", " +
-                                  ResultsFileName(false, 3) + ": both missing");
-         }
-         const bool model_one = e2 || (!e1 && one > two);
-         const auto rows = ReadTable(dir, "ZZZ.txt", 3, std::size_t(kFirstRow) + 2, 1'000'000);
-         std::vector<double> car, carma;
-         for (std::size_t k = kFirstRow; k < rows.size(); ++k) {
-           car.push_back(rows[k][0] - rows[k][1]);
-           carma.push_back(rows[k][0] - rows[k][2]);
-         }
+         const results::LumiskResiduals residuals = results::ReadLumiskResiduals(dir);
+         const std::vector<double>& car = residuals.car;
+         const std::vector<double>& carma = residuals.carma;
          const int lags = std::min<int>(kAutocorrelationLags, int(car.size()) - 1);
          auto chart = NewChart(QString("Lumisk: residual autocorrelation, model %1")
-                                   .arg(model_one ? "one" : "two"));
+                                   .arg(residuals.model_one ? "one" : "two"));
          int colour = 0;
          for (const auto* residual : {&car, &carma}) {
            const std::vector<double> r = Autocorrelation(*residual, lags);
@@ -608,15 +488,10 @@ void LumiskFigures(const fs::path& dir, ProgramFigures& out) {
              (model_one ? "model one" : "model two"),
          [&] {
            const LumiskPlant& plant = PlantOf(model_one);
-           const LabelledValues car = ReadLabelledValues(dir, ResultsFileName(model_one, 2));
-           const LabelledValues carma = ReadLabelledValues(dir, ResultsFileName(model_one, 3));
-           const std::string car_file = ResultsFileName(model_one, 2);
-           const std::string carma_file = ResultsFileName(model_one, 3);
-           int n = std::max({plant.order, int(ValueOf(car, "na", car_file)),
-                             int(ValueOf(car, "nb", car_file)),
-                             int(ValueOf(carma, "na", carma_file)),
-                             int(ValueOf(carma, "nb", carma_file))});
-           int nc = std::max(2, int(ValueOf(carma, "nc", carma_file)));
+           const results::LumiskModel model = results::ReadLumiskModel(dir, model_one);
+           int n = std::max({plant.order, model.car.orders.at('a'), model.car.orders.at('b'),
+                             model.carma.orders.at('a'), model.carma.orders.at('b')});
+           int nc = std::max(2, model.carma.orders.at('c'));
            n = std::min(n, kMaxOrder);
            nc = std::min(nc, kMaxOrder);
            std::vector<double> truth;
@@ -625,16 +500,16 @@ void LumiskFigures(const fs::path& dir, ProgramFigures& out) {
                truth.push_back(plant.reference[std::size_t(kSeries * (j - 1) + t)]);
              }
            }
-           const auto all = [&](const LabelledValues& v) {
-             return Joined(Joined(Coefficients(v, 'a', n, true), Coefficients(v, 'b', n, true)),
-                           Coefficients(v, 'c', nc, true));
+           const auto all = [&](const results::OrderedEstimates& fit) {
+             return Joined(Joined(results::CoefficientsUpTo(fit, 'a', n), results::CoefficientsUpTo(fit, 'b', n)),
+                           results::CoefficientsUpTo(fit, 'c', nc));
            };
            return NewBarChart(QString("Lumisk: model %1, estimates against the plant")
                                   .arg(model_one ? "one" : "two"),
                               Names('a', n) + Names('b', n) + Names('c', nc),
                               {{"true", truth, true},
-                               {"CAR estimate", all(car), false},
-                               {"CARMA estimate", all(carma), false}},
+                               {"CAR estimate", all(model.car), false},
+                               {"CARMA estimate", all(model.carma), false}},
                               "coefficient value");
          });
   }
@@ -651,29 +526,57 @@ void Draw(ProgramFigures& out, const std::string& name, const std::string& capti
   }
 }
 
+namespace {
+
+// The figures of each program of the manifest, by its name.
+using ProgramFigureBuilder = std::function<void(const fs::path& dir, ProgramFigures& out)>;
+
+const std::map<std::string_view, ProgramFigureBuilder>& ProgramFigureBuilders() {
+  static const std::map<std::string_view, ProgramFigureBuilder> kBuilders = {
+      {"Dumarel", DumarelFigures},
+      {"Brevane", BrevaneFigures},
+      {"Garvent", GarventFigures},
+      {"Elvaris", ElvarisFigures},
+      {"Corvath", CorvathFigures},
+      {"Fenoval", [](const fs::path& dir, ProgramFigures& out) {
+         MultiStepFigures(fenoval::kFenoval, "Fenoval", dir, out);
+       }},
+      {"Hollane", [](const fs::path& dir, ProgramFigures& out) {
+         MultiStepFigures(fenoval::kHollane, "Hollane", dir, out);
+       }},
+      {"Tessary", TessaryFigures},
+      {"Isvarde", [](const fs::path& dir, ProgramFigures& out) {
+         BilinearFigures("Isvarde", "isvarde", dir, out);
+       }},
+      {"Jorvick", [](const fs::path& dir, ProgramFigures& out) {
+         BilinearFigures("Jorvick", "jorvick", dir, out);
+       }},
+      {"Korvane", KorvaneFigures},
+      {"Lumisk", LumiskFigures},
+  };
+  return kBuilders;
+}
+
+}  // namespace
+
 const std::vector<std::string>& FigurePrograms() {
-  static const std::vector<std::string> programs = {
-      "Dumarel", "Brevane", "Garvent", "Elvaris", "Corvath", "Fenoval",
-      "Hollane", "Tessary", "Isvarde", "Jorvick", "Korvane", "Lumisk"};
+  static const std::vector<std::string> programs = [] {
+    std::vector<std::string> names;
+    for (const parts::Program& program : parts::Programs()) names.emplace_back(program.name);
+    return names;
+  }();
   return programs;
 }
 
 ProgramFigures BuildProgramFigures(const std::string& program, const fs::path& folder) {
   ProgramFigures out;
   out.program = program;
-  const fs::path dir = folder / program;
-  if (program == "Dumarel") DumarelFigures(dir, out);
-  if (program == "Brevane") BrevaneFigures(dir, out);
-  if (program == "Garvent") GarventFigures(dir, out);
-  if (program == "Elvaris") ElvarisFigures(dir, out);
-  if (program == "Corvath") CorvathFigures(dir, out);
-  if (program == "Fenoval") MultiStepFigures(fenoval::kFenoval, program, dir, out);
-  if (program == "Hollane") MultiStepFigures(fenoval::kHollane, program, dir, out);
-  if (program == "Tessary") TessaryFigures(dir, out);
-  if (program == "Isvarde") BilinearFigures(program, "isvarde", dir, out);
-  if (program == "Jorvick") BilinearFigures(program, "jorvick", dir, out);
-  if (program == "Korvane") KorvaneFigures(dir, out);
-  if (program == "Lumisk") LumiskFigures(dir, out);
+  const auto builder = ProgramFigureBuilders().find(program);
+  if (builder == ProgramFigureBuilders().end()) {
+    out.problems.push_back(program + ": the figure tool draws no figures of it");
+    return out;
+  }
+  builder->second(folder / program, out);
   return out;
 }
 

@@ -1,12 +1,14 @@
 // File: program_figures.h
 //
 // The figures of each program of the suite, drawn from what the program
-// wrote in its folder of a demonstration (FOLDER/<Program>/), and, where a
-// program writes no trajectory, from that program's own library function run
-// on the same inputs. The true values are the constants the programs use.
-// Isvarde's and Jorvick's transfer functions are the answers that the
-// demonstration typed into them, read from its record of their runs
-// (FOLDER/Isvarde/demo-run.tsv and the answers file it names).
+// wrote or printed in its folder of a demonstration (FOLDER/<Program>/), read
+// by the suite's readers (tools/results): Tessary's estimates and Jorvick's
+// converted form are what they printed, which the demonstration's record of
+// their runs keeps; Tessary's model is simulated with its own library. The
+// true values are the constants the programs use. Isvarde's and Jorvick's
+// transfer functions are the answers that the demonstration typed into them,
+// read from the same record (FOLDER/Isvarde/demo-run.tsv and the answers
+// file it names).
 //
 // Every figure is built on its own: one whose result file is missing or bad
 // is left out, with one line naming the figure and the file, and the others
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bilinear.h"
 #include "figure_kit.h"
 
 namespace sysid::figures {
@@ -48,14 +51,8 @@ void Draw(ProgramFigures& out, const std::string& name, const std::string& capti
 // ---------------------------------------------------------------------------
 // Pieces of the figures, for their tests.
 
-// A transfer function as the bilinear programs take it: coefficients in
-// descending powers of s (continuous) or z (discrete), and the sample time.
-struct TransferFunction {
-  std::vector<double> numerator;
-  std::vector<double> denominator;
-  bool discrete = false;
-  double sample_time = 1.0;
-};
+// A transfer function as the bilinear programs take it (results/bilinear.h).
+using results::TransferFunction;
 // The value at frequency `omega` (rad/s): at s = j omega, or z = exp(j omega T).
 [[nodiscard]] std::complex<double> FrequencyResponse(const TransferFunction& g, double omega);
 // Phases in degrees with the 360-degree jumps between neighbours removed.

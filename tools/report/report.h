@@ -15,7 +15,7 @@
 //   FOLDER/<Name>/demo-run.tsv    one line per run of the program:
 //                                 command, exit status, seconds, console
 //                                 file, typed-input file (or empty); see
-//                                 run_record.h
+//                                 tools/results/run_record.h
 //
 // (tab-separated, each with a header line). The console files hold what the
 // program printed, in the encoding of the run; so do the result files and
@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "decode.h"
 #include "text.h"
 
 namespace sysid::report {
@@ -124,12 +125,6 @@ struct LabExperiment {
 [[nodiscard]] std::optional<std::vector<LabExperiment>> CollectLab(
     const std::filesystem::path& folder);
 
-// The rows of a CSV text (RFC 4180: fields separated by commas, a field in
-// double quotes may hold commas, line ends and "" for a quote). A CR before
-// a line end is dropped, as is a last empty line. A quote left open is an
-// error, named with the line where the field began.
-[[nodiscard]] std::vector<std::vector<std::string>> ParseCsv(const std::string& text);
-
 struct DemoReport {
   std::filesystem::path folder;
   Encoding encoding = Encoding::kGbk;
@@ -151,9 +146,8 @@ struct DemoReport {
 // All twelve, in the encoding that demo-parts.tsv names (GBK when it is missing).
 [[nodiscard]] DemoReport CollectDemo(const std::filesystem::path& folder);
 
-// Text in `encoding` as UTF-8; a byte sequence that is not valid in it
-// becomes U+FFFD.
-[[nodiscard]] std::string DecodeText(const std::string& text, Encoding encoding);
+// Text in `encoding` as UTF-8 (decode.h).
+using results::DecodeText;
 
 // "ok  |error| 0.0359  0.012 s", "failed: reason" or "skipped: reason": the
 // console line of one program.

@@ -55,8 +55,10 @@ class BrowserPage : public ::testing::Test {
       GTEST_SKIP() << "chromium is not installed (scripts/install-deps installs Debian's chromium); "
                       "the report was not tried in a browser";
     }
+    // A copy of this test run's demonstration in UTF-8 (the CTest fixture
+    // demo_UTF-8), since the test adds its own page beside the report.
     folder_ = dir_.path() / "demo";
-    ASSERT_EQ(RunDemo(SYSID_BUILD_DIR, folder_, "UTF-8"), 0) << ReadFile(folder_.string() + ".console");
+    std::filesystem::copy(SYSID_TEST_DEMO_UTF8, folder_, std::filesystem::copy_options::recursive);
   }
 
   TempDir dir_;

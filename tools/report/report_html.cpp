@@ -1,6 +1,7 @@
 #include "report_html.h"
 
 #include <QByteArray>
+#include <QSaveFile>
 #include <QString>
 #include <QXmlStreamWriter>
 
@@ -383,6 +384,14 @@ std::string ReportPage(const DemoReport& report) {
   page.End();
   w.writeEndDocument();
   return out.toStdString();
+}
+
+bool WriteReportPage(const DemoReport& report, const std::filesystem::path& page) {
+  const std::string text = ReportPage(report);
+  QSaveFile file(QString::fromStdString(page.string()));
+  return file.open(QIODevice::WriteOnly) &&
+         file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
+         file.commit();
 }
 
 }  // namespace sysid::report

@@ -20,6 +20,7 @@
 #ifndef SYSID_TOOLS_REPORT_REPORT_HTML_H_
 #define SYSID_TOOLS_REPORT_REPORT_HTML_H_
 
+#include <filesystem>
 #include <string>
 
 #include "report.h"
@@ -28,6 +29,12 @@ namespace sysid::report {
 
 // The page for `report`, UTF-8.
 [[nodiscard]] std::string ReportPage(const DemoReport& report);
+
+// Writes ReportPage(report) as `page`: to a temporary file beside it, renamed
+// over the old page once it is complete, so that a failed or interrupted
+// write (a full disk) leaves the last good page. False when it cannot be
+// written.
+[[nodiscard]] bool WriteReportPage(const DemoReport& report, const std::filesystem::path& page);
 
 // A relative link to a file of the folder: `relative` holds the name's bytes
 // as they are on disk (the run's encoding), each byte outside the URL's

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "report_html.h"
 #include "report_testing.h"
+#include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"
 
 namespace sysid::report {
@@ -106,24 +108,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-TEST(DecodeText, TurnsEitherEncodingIntoUtf8) {
-  const struct {
-    std::string text;
-    Encoding encoding;
-    std::string utf8;
-  } cases[] = {
-      {"\xCE\xF3\xB2\xEE:", Encoding::kGbk, "误差:"},       // Dumarel's "误差:" in GBK
-      {"a\xFF" "b", Encoding::kGbk, "a\xEF\xBF\xBD" "b"},    // no GBK character starts with 0xFF
-      {"误差:", Encoding::kUtf8, "误差:"},
-      {"a\xC3", Encoding::kUtf8, "a\xEF\xBF\xBD"},           // a sequence cut short
-      {"", Encoding::kGbk, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(DecodeText(c.text, c.encoding), c.utf8);
-  }
-}
-
 TEST(RelativeLink, EncodesEveryByteOfTheNameButTheSlash) {
   EXPECT_EQ(RelativeLink("Dumarel/\xB5\xDD.txt"), "Dumarel/%B5%DD.txt");  // a GBK name
   EXPECT_EQ(RelativeLink("Lumisk/a b#1.txt"), "Lumisk/a%20b%231.txt");
@@ -152,30 +136,40 @@ TEST(ReportPage, EscapesEveryTextTakenFromAFile) {
   EXPECT_NE(std::find(page.links.begin(), page.links.end(), "Dumarel/a%26b.txt"), page.links.end());
 }
 
-// One demonstration for the tests of the page, in GBK: the harder case for
-// the decoding and for the links to Chinese file names.
+// The page replaces the old one only once it is written whole: a write that
+// fails (here at a file size limit, as on a full disk) leaves the old page
+// and no temporary file beside it.
+TEST(ReportPage, AFailedWriteLeavesTheLastGoodPage) {
+  const TempDir dir;
+  const std::filesystem::path page = dir / "report.html";
+  DemoReport report;
+  report.folder = dir.path();
+  ASSERT_TRUE(WriteReportPage(report, page));
+  EXPECT_EQ(ReadFile(page), ReportPage(report));
+  sysid::testing::WriteFile(page, "the last good page");
+  ProgramReport program;
+  program.name = "Dumarel";
+  program.runs.push_back({"dumarel", 0, 0.5, "demo-run-1.log", "", std::string(100000, 'x'), ""});
+  report.programs.push_back(program);
+  {
+    const sysid::results::testing::FileSizeLimit limit(4096);
+    EXPECT_FALSE(WriteReportPage(report, page));
+  }
+  EXPECT_EQ(ReadFile(page), "the last good page");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  EXPECT_FALSE(WriteReportPage(report, dir / "no folder" / "report.html"));
+}
+
+// The demonstration of this test run in GBK (the CTest fixture demo_GBK):
+// the harder case for the decoding and for the links to Chinese file names.
+// Read only; a test that changes it works on a copy.
 class DemoPage : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    folder_ = dir_->path() / "demo";
-    status_ = RunDemo(SYSID_BUILD_DIR, folder_, "GBK");
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-
-  static TempDir* dir_;
-  static std::filesystem::path folder_;
-  static int status_;
+  static inline const std::filesystem::path folder_ = SYSID_TEST_DEMO_GBK;
 };
-TempDir* DemoPage::dir_ = nullptr;
-std::filesystem::path DemoPage::folder_;
-int DemoPage::status_ = -1;
 
 TEST_F(DemoPage, EveryLinkAndImageOfThePageIsThere) {
-  ASSERT_EQ(status_, 0) << ReadFile(folder_.string() + ".console");
+  ASSERT_TRUE(std::filesystem::is_regular_file(folder_ / "report.html")) << folder_;
   const ParsedPage page = ParsePage(ReadFile(folder_ / "report.html"));
   ASSERT_EQ(page.error, "");
   ASSERT_FALSE(page.links.empty());
@@ -201,7 +195,7 @@ TEST_F(DemoPage, EveryLinkAndImageOfThePageIsThere) {
 }
 
 TEST_F(DemoPage, EveryProgramHasItsRowAndItsSection) {
-  ASSERT_EQ(status_, 0) << ReadFile(folder_.string() + ".console");
+  ASSERT_TRUE(std::filesystem::is_regular_file(folder_ / "report.html")) << folder_;
   const ParsedPage page = ParsePage(ReadFile(folder_ / "report.html"));
   ASSERT_EQ(page.error, "");
   for (const std::string& name : ProgramNames()) {
@@ -247,7 +241,7 @@ double LastLineError(const std::filesystem::path& file, double a, double b) {
 }
 
 TEST_F(DemoPage, TheSummaryErrorsAreThoseOfTheResultFiles) {
-  ASSERT_EQ(status_, 0) << ReadFile(folder_.string() + ".console");
+  ASSERT_TRUE(std::filesystem::is_regular_file(folder_ / "report.html")) << folder_;
   const ParsedPage page = ParsePage(ReadFile(folder_ / "report.html"));
   ASSERT_EQ(page.error, "");
   // Two read here by hand: Dumarel's last estimates against the plant after
@@ -270,7 +264,7 @@ TEST_F(DemoPage, TheSummaryErrorsAreThoseOfTheResultFiles) {
 }
 
 TEST_F(DemoPage, AMissingResultFileFailsThatProgramOnly) {
-  ASSERT_EQ(status_, 0) << ReadFile(folder_.string() + ".console");
+  ASSERT_TRUE(std::filesystem::is_regular_file(folder_ / "report.html")) << folder_;
   const TempDir copy;
   std::filesystem::copy(folder_, copy.path() / "demo", std::filesystem::copy_options::recursive);
   const auto folder = copy.path() / "demo";
@@ -297,7 +291,7 @@ TEST_F(DemoPage, AMissingResultFileFailsThatProgramOnly) {
 // A part that the build does not hold (the dialog programs without the GUI)
 // is skipped: said so, and no failure.
 TEST_F(DemoPage, APartTheBuildDoesNotHoldIsSkippedNotFailed) {
-  ASSERT_EQ(status_, 0) << ReadFile(folder_.string() + ".console");
+  ASSERT_TRUE(std::filesystem::is_regular_file(folder_ / "report.html")) << folder_;
   if (!SYSID_REPORT_DIALOGS) GTEST_SKIP() << "this build skips Korvane and Lumisk itself";
   const TempDir copy;
   const auto folder = copy.path() / "demo";
@@ -318,84 +312,69 @@ TEST_F(DemoPage, APartTheBuildDoesNotHoldIsSkippedNotFailed) {
   EXPECT_EQ(page.section_status.at("lumisk"), "ok");
 }
 
-// A build in which one program fails, by its exit status or by leaving out a
-// result file: the demonstration carries on, writes the report with that
-// program failed and the reason in its row, and exits non-zero.
+// A build in which two programs fail, one by its exit status and one by
+// leaving out a result file: the demonstration carries on, writes the report
+// with those programs failed and the reason in their rows, and exits
+// non-zero.
 TEST(Demonstration, AFailingProgramFailsTheDemonstrationButNotTheReport) {
   const struct {
-    const char* name;
-    const char* elvaris;  // the script that stands in for elvaris
+    const char* program;
+    const char* executable;
+    const char* script;   // the script that stands in for it
     const char* reason;   // in the console line, the row and the section
     const char* printed;  // in the section: what it printed
+    const char* next;     // the part after it, which still ran
   } cases[] = {
-      {"exit status", "#!/bin/sh\necho 'no estimates today' >&2\nexit 3\n",
-       "failed: \"elvaris\" exited with status 3", "no estimates today"},
-      {"result file left out", "#!/bin/sh\necho 'all fine' >IV.txt\necho 'done'\n",
-       "failed: the result file result.txt is missing", "done"},
+      {"Elvaris", "elvaris", "#!/bin/sh\necho 'no estimates today' >&2\nexit 3\n",
+       "failed: \"elvaris\" exited with status 3", "no estimates today", "corvath"},
+      {"Fenoval", "fenoval", "#!/bin/sh\necho 'all fine' >h1.txt\necho 'done'\n",
+       "failed: the result file fenoval.txt is missing", "done", "hollane"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TempDir dir;
-    const std::filesystem::path build = dir / "build", real = SYSID_BUILD_DIR;
-    // The build: every program linked from the real one but Elvaris.
-    std::filesystem::create_directories(build);
-    if (std::filesystem::exists(real / "suite-options.txt")) {
-      std::filesystem::copy_file(real / "suite-options.txt", build / "suite-options.txt");
-    }
-    for (const char* area : {"programs", "gui", "tools"}) {
-      if (!std::filesystem::is_directory(real / area)) continue;  // gui/ only with the dialog programs
-      for (const auto& entry : std::filesystem::recursive_directory_iterator(real / area)) {
-        if (!entry.is_regular_file() || (entry.status().permissions() & std::filesystem::perms::owner_exec) ==
-                                            std::filesystem::perms::none) {
-          continue;
-        }
-        const auto link = build / std::filesystem::relative(entry.path(), real);
-        std::filesystem::create_directories(link.parent_path());
-        if (link.filename() == "elvaris") {
-          sysid::testing::WriteFile(link, c.elvaris);
-          std::filesystem::permissions(link, std::filesystem::perms::owner_all);
-        } else {
-          std::filesystem::create_symlink(entry.path(), link);
-        }
+  const TempDir dir;
+  const std::filesystem::path build = dir / "build", real = SYSID_BUILD_DIR;
+  // The build: every program linked from the real one but the stand-ins.
+  std::filesystem::create_directories(build);
+  if (std::filesystem::exists(real / "suite-options.txt")) {
+    std::filesystem::copy_file(real / "suite-options.txt", build / "suite-options.txt");
+  }
+  for (const char* area : {"programs", "gui", "tools"}) {
+    if (!std::filesystem::is_directory(real / area)) continue;  // gui/ only with the dialog programs
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(real / area)) {
+      if (!entry.is_regular_file() || (entry.status().permissions() & std::filesystem::perms::owner_exec) ==
+                                          std::filesystem::perms::none) {
+        continue;
+      }
+      const auto link = build / std::filesystem::relative(entry.path(), real);
+      std::filesystem::create_directories(link.parent_path());
+      const auto stand_in = std::find_if(std::begin(cases), std::end(cases),
+                                         [&](const auto& c) { return link.filename() == c.executable; });
+      if (stand_in != std::end(cases)) {
+        sysid::testing::WriteFile(link, stand_in->script);
+        std::filesystem::permissions(link, std::filesystem::perms::owner_all);
+      } else {
+        std::filesystem::create_symlink(entry.path(), link);
       }
     }
-    const auto folder = dir / "demo";
-    EXPECT_EQ(RunDemo(build, folder, "UTF-8"), 1);
-    const std::string console = ReadFile(folder.string() + ".console");
-    EXPECT_NE(console.find(std::string("Elvaris  ") + c.reason), std::string::npos) << console;
-    // The console ends with the page's path.
-    const std::string last = "Report: " + (folder / "report.html").string() + "\n";
-    ASSERT_GE(console.size(), last.size());
-    EXPECT_EQ(console.substr(console.size() - last.size()), last) << console;
-    const ParsedPage page = ParsePage(ReadFile(folder / "report.html"));
-    ASSERT_EQ(page.error, "");
-    EXPECT_EQ(page.section_status.at("elvaris"), "failed");
-    EXPECT_EQ(page.row_status.at("elvaris"), "failed");
-    EXPECT_NE(page.row_text.at("elvaris").find(c.reason), std::string::npos);
-    EXPECT_NE(page.section_text.at("elvaris").find(c.printed), std::string::npos);
-    EXPECT_EQ(page.section_status.at("corvath"), "ok");  // the part after it ran
   }
-}
-
-TEST(ParseCsv, SplitsFieldsAndRowsAsRfc4180Does) {
-  using Rows = std::vector<std::vector<std::string>>;
-  const struct {
-    std::string text;
-    Rows rows;
-  } cases[] = {
-      {"a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}},
-      {"a,b\r\n1,2", {{"a", "b"}, {"1", "2"}}},              // CR LF, no last line end
-      {"x,,\n", {{"x", "", ""}}},                            // empty fields kept
-      {"\"a,b\",\"say \"\"hi\"\"\"\n", {{"a,b", "say \"hi\""}}},  // quoted comma and quote
-      {"\"two\nlines\",z\n", {{"two\nlines", "z"}}},
-      {"a\n\nb\n", {{"a"}, {"b"}}},                           // a blank line is no row
-      {"", {}},
-  };
+  const auto folder = dir / "demo";
+  EXPECT_EQ(RunDemo(build, folder, "UTF-8"), 1);
+  const std::string console = ReadFile(folder.string() + ".console");
+  // The console ends with the page's path.
+  const std::string last = "Report: " + (folder / "report.html").string() + "\n";
+  ASSERT_GE(console.size(), last.size());
+  EXPECT_EQ(console.substr(console.size() - last.size()), last) << console;
+  const ParsedPage page = ParsePage(ReadFile(folder / "report.html"));
+  ASSERT_EQ(page.error, "");
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(ParseCsv(c.text), c.rows);
+    SCOPED_TRACE(c.program);
+    const std::string id = Lower(c.program);
+    EXPECT_NE(console.find(std::string(c.program) + "  " + c.reason), std::string::npos) << console;
+    EXPECT_EQ(page.section_status.at(id), "failed");
+    EXPECT_EQ(page.row_status.at(id), "failed");
+    EXPECT_NE(page.row_text.at(id).find(c.reason), std::string::npos);
+    EXPECT_NE(page.section_text.at(id).find(c.printed), std::string::npos);
+    EXPECT_EQ(page.section_status.at(c.next), "ok");  // the part after it ran
   }
-  EXPECT_THROW((void)ParseCsv("a,\"open\n1,2\n"), std::runtime_error);
 }
 
 // A folder with a laboratory: tracking complete with a figure, bias without

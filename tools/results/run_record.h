@@ -18,8 +18,8 @@
 // and the files it names start with "demo-", which the fidelity comparison
 // leaves out.
 
-#ifndef SYSID_TOOLS_REPORT_RUN_RECORD_H_
-#define SYSID_TOOLS_REPORT_RUN_RECORD_H_
+#ifndef SYSID_TOOLS_RESULTS_RUN_RECORD_H_
+#define SYSID_TOOLS_RESULTS_RUN_RECORD_H_
 
 #include <filesystem>
 #include <optional>
@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace sysid::report {
+namespace sysid::results {
 
 // The name of the record in a program's folder.
 inline constexpr const char* kRunRecordName = "demo-run.tsv";
@@ -61,11 +61,22 @@ class RunRecordError : public std::runtime_error {
 [[nodiscard]] std::optional<std::vector<RecordedRun>> ReadRunRecord(
     const std::filesystem::path& program_dir);
 
-// What was typed into the first run of `program_dir` that was given answers:
-// the bytes of its answers file. A RunRecordError, naming the file, when the
-// record or the answers file is missing or no run was given any.
+// The first run of a program's folder that was given answers: the bytes of
+// its answers file and of what it printed, in the run's encoding.
+struct TypedRun {
+  std::string input_file;  // relative to the program's folder
+  std::string answers;
+  std::string console;
+};
+
+// The first run of `program_dir` that was given answers. A RunRecordError,
+// naming the file, when the record, the answers file or the console file is
+// missing or no run was given any.
+[[nodiscard]] TypedRun ReadTypedRun(const std::filesystem::path& program_dir);
+
+// What was typed into that run: ReadTypedRun(program_dir).answers.
 [[nodiscard]] std::string TypedAnswers(const std::filesystem::path& program_dir);
 
-}  // namespace sysid::report
+}  // namespace sysid::results
 
-#endif  // SYSID_TOOLS_REPORT_RUN_RECORD_H_
+#endif  // SYSID_TOOLS_RESULTS_RUN_RECORD_H_
