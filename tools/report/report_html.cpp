@@ -37,7 +37,7 @@ pre.console { max-height: 28em; overflow: auto; }
 p.failure { border-left: 4px solid #b01c1c; padding-left: 0.6em; }
 div.wide { overflow-x: auto; max-width: 100%; }
 div.model math { margin: 0.3em 0 0.8em 1em; }
-details.console summary { cursor: pointer; color: #555; }
+details.folded summary { cursor: pointer; color: #555; }
 figure { display: inline-block; max-width: 100%; margin: 0.5em 1em 0.5em 0; }
 figure img { max-width: 100%; border: 1px solid #ddd; }
 figcaption { font-size: 0.85em; color: #555; }
@@ -449,7 +449,7 @@ void WriteSection(Page& page, const std::filesystem::path& folder, const Program
     // A long output folds: its first lines show the run went, the rest opens on a click.
     const auto lines = std::count(run.console.begin(), run.console.end(), '\n');
     if (lines > kFoldedLines) {
-      page.Start("details", {{"class", "console"}});
+      page.Start("details", {{"class", "folded"}});
       page.Element("summary", StrFormat("%td lines: open to read them", lines));
       page.Element("pre", run.console, {{"class", "console"}});
       page.End();
