@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "folder_files.h"
 #include "lab_figures.h"
 #include "program_figures.h"
 
@@ -64,15 +65,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sysid-figures: --lab draws the experiments, not --program\n");
     return 1;
   }
-  if (lab_mode && !std::filesystem::is_directory(folder / "lab")) {
-    std::fprintf(stderr, "sysid-figures: %s is not a folder\n", (folder / "lab").string().c_str());
+  // The folders read and written must lie inside FOLDER (results/folder_files.h).
+  try {
+    if (lab_mode && !sysid::results::SubFolder(folder, "lab")) {
+      std::fprintf(stderr, "sysid-figures: %s is not a folder\n", (folder / "lab").string().c_str());
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sysid-figures: %s\n", e.what());
     return 1;
   }
-  const std::filesystem::path out = lab_mode ? folder / "lab" / "figures" : folder / "figures";
+  const std::filesystem::path relative_out = lab_mode ? "lab/figures" : "figures";
+  const std::filesystem::path out = folder / relative_out;
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
-  if (ec) {
-    std::fprintf(stderr, "sysid-figures: %s: cannot be created\n", out.string().c_str());
+  try {
+    if (ec || !sysid::results::SubFolder(folder, relative_out)) {
+      std::fprintf(stderr, "sysid-figures: %s: cannot be created\n", out.string().c_str());
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sysid-figures: %s; no figure is written\n", e.what());
     return 1;
   }
 

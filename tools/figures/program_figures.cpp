@@ -19,6 +19,7 @@
 #include "lumisk.h"
 #include "multi_step.h"
 #include "bilinear.h"
+#include "folder_files.h"
 #include "program_results.h"
 #include "tessary.h"
 
@@ -532,7 +533,15 @@ const std::vector<std::string>& FigurePrograms() {
 ProgramFigures BuildProgramFigures(const std::string& program, const fs::path& folder) {
   ProgramFigures out;
   out.program = program;
-  const fs::path dir = folder / program;
+  // A program's folder that leads out of the demonstration folder is not
+  // read at all; a missing one leaves each figure to name its missing file.
+  fs::path dir = folder / program;
+  try {
+    dir = results::SubFolder(folder, program).value_or(dir);
+  } catch (const results::ResultFileError& e) {
+    out.problems.push_back(program + "'s figures not drawn: " + e.what());
+    return out;
+  }
   if (program == "Dumarel") DumarelFigures(dir, out);
   if (program == "Brevane") BrevaneFigures(dir, out);
   if (program == "Garvent") GarventFigures(dir, out);

@@ -65,6 +65,7 @@ struct Run {
   std::string input_file;    // the file of the typed answers, or empty
   std::string console;       // what it printed, decoded to UTF-8
   std::string answers;       // what was typed (the input file), decoded to UTF-8
+  bool files_read = true;    // false: a file the record names is missing or refused (not linked)
 };
 
 // A file in a program's folder: its name on disk (in the run's encoding) and
