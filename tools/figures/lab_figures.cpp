@@ -1,4 +1,8 @@
 #include "lab_figures.h"
+#include "suite_parts.h"
+
+#include <map>
+#include <string_view>
 
 #include <algorithm>
 #include <charconv>
@@ -190,17 +194,30 @@ void TrackingFigures(const fs::path& dir, ProgramFigures& out) {
 }  // namespace
 
 const std::vector<std::string>& LabExperiments() {
-  static const std::vector<std::string> experiments = {"tracking", "bias", "convergence", "order"};
+  static const std::vector<std::string> experiments = [] {
+    std::vector<std::string> names;
+    for (const parts::Experiment& experiment : parts::Experiments()) names.emplace_back(experiment.name);
+    return names;
+  }();
   return experiments;
 }
 
 ProgramFigures BuildLabFigures(const std::string& experiment, const fs::path& lab_dir) {
+  // The figures of each experiment of the manifest, by its name.
+  static const std::map<std::string_view, void (*)(const fs::path&, ProgramFigures&)> kBuilders = {
+      {"tracking", TrackingFigures},
+      {"bias", BiasFigures},
+      {"convergence", ConvergenceFigures},
+      {"order", OrderFigures},
+  };
   ProgramFigures out;
   out.program = experiment;
-  if (experiment == "tracking") TrackingFigures(lab_dir, out);
-  if (experiment == "bias") BiasFigures(lab_dir, out);
-  if (experiment == "convergence") ConvergenceFigures(lab_dir, out);
-  if (experiment == "order") OrderFigures(lab_dir, out);
+  const auto builder = kBuilders.find(experiment);
+  if (builder == kBuilders.end()) {
+    out.problems.push_back(experiment + ": the figure tool draws no figures of it");
+    return out;
+  }
+  builder->second(lab_dir, out);
   return out;
 }
 

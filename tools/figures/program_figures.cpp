@@ -1,5 +1,8 @@
 #include "program_figures.h"
 
+#include <map>
+#include <string_view>
+
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -21,6 +24,7 @@
 #include "bilinear.h"
 #include "folder_files.h"
 #include "program_results.h"
+#include "suite_parts.h"
 #include "tessary.h"
 
 namespace sysid::figures {
@@ -523,10 +527,45 @@ void Draw(ProgramFigures& out, const std::string& name, const std::string& capti
   }
 }
 
+namespace {
+
+// The figures of each program of the manifest, by its name.
+using ProgramFigureBuilder = std::function<void(const fs::path& dir, ProgramFigures& out)>;
+
+const std::map<std::string_view, ProgramFigureBuilder>& ProgramFigureBuilders() {
+  static const std::map<std::string_view, ProgramFigureBuilder> kBuilders = {
+      {"Dumarel", DumarelFigures},
+      {"Brevane", BrevaneFigures},
+      {"Garvent", GarventFigures},
+      {"Elvaris", ElvarisFigures},
+      {"Corvath", CorvathFigures},
+      {"Fenoval", [](const fs::path& dir, ProgramFigures& out) {
+         MultiStepFigures(fenoval::kFenoval, "Fenoval", dir, out);
+       }},
+      {"Hollane", [](const fs::path& dir, ProgramFigures& out) {
+         MultiStepFigures(fenoval::kHollane, "Hollane", dir, out);
+       }},
+      {"Tessary", TessaryFigures},
+      {"Isvarde", [](const fs::path& dir, ProgramFigures& out) {
+         BilinearFigures("Isvarde", "isvarde", dir, out);
+       }},
+      {"Jorvick", [](const fs::path& dir, ProgramFigures& out) {
+         BilinearFigures("Jorvick", "jorvick", dir, out);
+       }},
+      {"Korvane", KorvaneFigures},
+      {"Lumisk", LumiskFigures},
+  };
+  return kBuilders;
+}
+
+}  // namespace
+
 const std::vector<std::string>& FigurePrograms() {
-  static const std::vector<std::string> programs = {
-      "Dumarel", "Brevane", "Garvent", "Elvaris", "Corvath", "Fenoval",
-      "Hollane", "Tessary", "Isvarde", "Jorvick", "Korvane", "Lumisk"};
+  static const std::vector<std::string> programs = [] {
+    std::vector<std::string> names;
+    for (const parts::Program& program : parts::Programs()) names.emplace_back(program.name);
+    return names;
+  }();
   return programs;
 }
 
@@ -542,18 +581,12 @@ ProgramFigures BuildProgramFigures(const std::string& program, const fs::path& f
     out.problems.push_back(program + "'s figures not drawn: " + e.what());
     return out;
   }
-  if (program == "Dumarel") DumarelFigures(dir, out);
-  if (program == "Brevane") BrevaneFigures(dir, out);
-  if (program == "Garvent") GarventFigures(dir, out);
-  if (program == "Elvaris") ElvarisFigures(dir, out);
-  if (program == "Corvath") CorvathFigures(dir, out);
-  if (program == "Fenoval") MultiStepFigures(fenoval::kFenoval, program, dir, out);
-  if (program == "Hollane") MultiStepFigures(fenoval::kHollane, program, dir, out);
-  if (program == "Tessary") TessaryFigures(dir, out);
-  if (program == "Isvarde") BilinearFigures(program, "isvarde", dir, out);
-  if (program == "Jorvick") BilinearFigures(program, "jorvick", dir, out);
-  if (program == "Korvane") KorvaneFigures(dir, out);
-  if (program == "Lumisk") LumiskFigures(dir, out);
+  const auto builder = ProgramFigureBuilders().find(program);
+  if (builder == ProgramFigureBuilders().end()) {
+    out.problems.push_back(program + ": the figure tool draws no figures of it");
+    return out;
+  }
+  builder->second(dir, out);
   return out;
 }
 

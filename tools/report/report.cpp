@@ -19,10 +19,9 @@
 #include "folder_files.h"
 #include "run_record.h"
 #include "testsignal.h"
-#if SYSID_REPORT_DIALOGS
 #include "korvane.h"
 #include "lumisk.h"
-#endif
+#include "suite_parts.h"
 
 namespace sysid::report {
 namespace {
@@ -171,7 +170,6 @@ void ReadBilinear(const Context& c, ProgramReport& p, bool isvarde) {
   p.tables.push_back(std::move(table));
 }
 
-#if SYSID_REPORT_DIALOGS
 // The estimates of a results file of an order search beside `truth`(letter, lag).
 EstimateTable CompareOrders(const results::OrderedEstimates& fit, std::string caption,
                             const std::string& letters, int plant_order,
@@ -215,107 +213,33 @@ void ReadLumisk(const Context& c, ProgramReport& p) {
                                      "abc", plant.order, truth));
   }
 }
-#endif
 
 // ---- What the report knows of each program ---------------------------------
 
-struct ProgramInfo {
-  const char* name;
-  const char* method;
-  const char* estimated;
-  const char* explanation;
-  std::vector<const char*> results;  // written by the program
+// How the report reads each program of the suite's manifest (suite_parts.h,
+// which gives its method, what it estimates and its result files).
+struct ProgramReader {
+  std::string_view name;
   std::function<void(const Context&, ProgramReport&)> read;
   bool round_trip = false;
 };
 
-const std::vector<ProgramInfo>& Programs() {
-  static const std::vector<ProgramInfo> kPrograms = {
-      {"Dumarel", "recursive least squares, forgetting factor 0.99",
-       "a, b of a first-order plant that switches at sample 300",
-       "After every sample the estimates are corrected by the newest prediction error. Old "
-       "samples are forgotten by a factor 0.99 per step, so the estimates follow the plant "
-       "when its parameters change at sample 300.",
-       {"递推结果.txt"}, ReadDumarel},
-      {"Brevane", "least squares over a sliding window of 200 samples",
-       "a, b of a first-order plant that switches at sample 300",
-       "The estimate is a least-squares fit to the last 200 samples only: each step adds the "
-       "newest sample and removes the oldest. The window steps stop as soon as both estimates "
-       "lie within 1 percent of the parameters after the change.",
-       {"tdata.txt", "mdata.txt"}, ReadBrevane},
-      {"Garvent", "recursive extended least squares",
-       "a1, a2, b1, b2 and the noise model c1, c2",
-       "The noise is coloured by a moving average, which biases plain least squares. The "
-       "residuals stand in for the unknown noise, so its two coefficients are estimated beside "
-       "the plant's four; the recursion stops when all six lie within 0.01 of the truth.",
-       {"Data3.txt"}, ReadGarvent},
-      {"Elvaris", "recursive instrumental variables", "a1, a2, b1, b2 of a second-order plant",
-       "The regressors are correlated with the coloured noise, which biases least squares. "
-       "Instruments from an auxiliary model driven by the same input are correlated with the "
-       "plant but not with the noise, so the recursion built on them is unbiased.",
-       {"IV.txt", "result.txt"}, ReadElvaris},
-      {"Corvath", "model order by F-statistics", "the order and a1 .. a5, b1 .. b5",
-       "Least-squares models of orders 1 to 6 are fitted, each from the one below by order "
-       "recursion. The loss falls clearly until the true order 5 and hardly after it, which "
-       "the F-statistic t of each order shows.",
-       {"z.txt", "shuchu.txt"}, ReadCorvath},
-      {"Fenoval", "multi-step least squares", "a1 a2 a3 b1 b2 and the noise filter d1 d2",
-       "First the impulse response is estimated by least squares, then the plant's parameters "
-       "from it, and last the filter that colours the noise, from the residuals.",
-       {"h1.txt", "fenoval.txt"},
-       [](const Context& c, ProgramReport& p) { ReadMultiStep(c, p, fenoval::kFenoval); }},
-      {"Hollane", "multi-step least squares, six plant parameters",
-       "a1 a2 a3 b1 b2 b3 and the noise filter d1 d2",
-       "The method of Fenoval over 851 samples with one more plant parameter, b3, which the "
-       "plant does not have (its true value is 0). The extra parameter makes the second stage "
-       "far more sensitive to the coloured noise.",
-       {"h2.txt", "hollane.txt"},
-       [](const Context& c, ProgramReport& p) { ReadMultiStep(c, p, fenoval::kHollane); }},
-      {"Tessary", "contracting random search", "five parameters of a seven-state nonlinear model",
-       "The model is simulated for trial parameters around a centre, and the trial whose "
-       "trajectory lies closest to the measured one becomes the next centre. The region of the "
-       "trials shrinks after every iteration, 50 iterations of 101 trials.",
-       {}, ReadTessary},
-      {"Isvarde", "bilinear transform s to z", "the z-domain form of the H(s) typed in",
-       "The substitution s = (2/T)(z - 1)/(z + 1) turns a continuous transfer function into a "
-       "discrete one of the same order. The check converts the printed result back and "
-       "compares it with what was typed.",
-       {"result1.txt"},
-       [](const Context& c, ProgramReport& p) { ReadBilinear(c, p, true); }, true},
-      {"Jorvick", "bilinear transform z to s", "the s-domain form of the H(z) typed in",
-       "The same substitution the other way, from z back to s, printed only. The check converts "
-       "the printed result back to z and compares it with what was typed.",
-       {}, [](const Context& c, ProgramReport& p) { ReadBilinear(c, p, false); }, true},
-      {"Korvane", "order and parameters: AIC order recursion, F-test, pure AIC search",
-       "the order and a1 .. a5, b1 .. b5 of a fifth-order plant",
-       "Each method fits least-squares models of rising order and picks one by a criterion: "
-       "AIC while it decreases, the F-test's statistic, or the least AIC over every pair of "
-       "orders. The dialog's run button does the same; here it runs without a window.",
-       {"MSerials.txt", "WhiteNoise2.txt", "u_aic.txt", "e_aic.txt", "z_aic.txt", "sita_aic.txt",
-        "u_f.txt", "e_f.txt", "z_f.txt", "t_f.txt", "sita_f.txt", "aic.txt", "u.txt", "e.txt",
-        "z.txt", "aic1.txt", "sita.txt", "korvane-aic.png"},
-#if SYSID_REPORT_DIALOGS
-       ReadKorvane
-#else
-       nullptr
-#endif
-      },
-      {"Lumisk", "one-shot extended least squares with order recursion and AIC",
-       "orders and a, b, c of two plants (second and fifth order)",
-       "A CAR fit over the whole record gives residuals that estimate the noise; a CARMA fit "
-       "then uses them as regressors beside the output and the input. The order is raised from "
-       "1 while AIC falls.",
-       {"MSerials.txt", "WhiteNoise2.txt", "u.txt", "z.txt", "e_CAR.txt", "e_CARMA.txt", "ZZZ.txt",
-        "sita_模型一_CAR.txt", "sita_模型一_CARMA.txt", "sita_模型二_CAR.txt",
-        "sita_模型二_CARMA.txt", "lumisk-model2.png"},
-#if SYSID_REPORT_DIALOGS
-       ReadLumisk
-#else
-       nullptr
-#endif
-      },
+const std::vector<ProgramReader>& Readers() {
+  static const std::vector<ProgramReader> kReaders = {
+      {"Dumarel", ReadDumarel},
+      {"Brevane", ReadBrevane},
+      {"Garvent", ReadGarvent},
+      {"Elvaris", ReadElvaris},
+      {"Corvath", ReadCorvath},
+      {"Fenoval", [](const Context& c, ProgramReport& p) { ReadMultiStep(c, p, fenoval::kFenoval); }},
+      {"Hollane", [](const Context& c, ProgramReport& p) { ReadMultiStep(c, p, fenoval::kHollane); }},
+      {"Tessary", ReadTessary},
+      {"Isvarde", [](const Context& c, ProgramReport& p) { ReadBilinear(c, p, true); }, true},
+      {"Jorvick", [](const Context& c, ProgramReport& p) { ReadBilinear(c, p, false); }, true},
+      {"Korvane", ReadKorvane},
+      {"Lumisk", ReadLumisk},
   };
-  return kPrograms;
+  return kReaders;
 }
 
 // The file `relative` of the program's folder decoded; a file that is
@@ -373,7 +297,7 @@ std::vector<Run> ReadRuns(const std::filesystem::path& dir, Encoding encoding, s
 // Every file of the program's folder that may be read, results first, each
 // group by name; a result file that is refused sets `failure`.
 std::vector<FolderFile> FilesOf(const std::filesystem::path& dir, Encoding encoding,
-                                const std::vector<const char*>& results, std::string& failure) {
+                                const std::vector<std::string>& results, std::string& failure) {
   std::vector<FolderFile> files;
   for (const results::FolderEntry& entry : results::ListFolder(dir)) {
     FolderFile file;
@@ -381,7 +305,7 @@ std::vector<FolderFile> FilesOf(const std::filesystem::path& dir, Encoding encod
     file.name = DecodeText(file.disk_name, encoding);
     file.bytes = entry.bytes;
     file.result = std::any_of(results.begin(), results.end(),
-                              [&](const char* name) { return file.name == name; });
+                              [&](const std::string& name) { return file.name == name; });
     if (!entry.refused.empty()) {
       if (file.result && failure.empty()) failure = WithoutFolder(entry.refused, dir);
       continue;
@@ -430,7 +354,7 @@ bool DemoReport::ok() const {
 const std::vector<std::string>& ProgramNames() {
   static const std::vector<std::string> kNames = [] {
     std::vector<std::string> names;
-    for (const ProgramInfo& info : Programs()) names.push_back(info.name);
+    for (const parts::Program& program : parts::Programs()) names.emplace_back(program.name);
     return names;
   }();
   return kNames;
@@ -438,15 +362,19 @@ const std::vector<std::string>& ProgramNames() {
 
 ProgramReport CollectProgram(const std::filesystem::path& folder, const std::string& name,
                              Encoding encoding) {
-  const auto info = std::find_if(Programs().begin(), Programs().end(),
-                                 [&](const ProgramInfo& p) { return name == p.name; });
-  if (info == Programs().end()) throw std::invalid_argument("no program called " + name);
+  const parts::Program* info = parts::FindProgram(name);
+  if (info == nullptr) throw std::invalid_argument("no program called " + name);
+  const auto reader = std::find_if(Readers().begin(), Readers().end(),
+                                   [&](const ProgramReader& r) { return r.name == name; });
+  if (reader == Readers().end()) throw std::logic_error("the report has no reader for " + name);
+  std::vector<std::string> results;
+  for (const parts::DemoFile& file : info->results) results.emplace_back(file.name);
   ProgramReport p;
   p.name = info->name;
   p.method = info->method;
-  p.estimated = info->estimated;
+  p.estimated = info->estimates;
   p.explanation = info->explanation;
-  p.round_trip = info->round_trip;
+  p.round_trip = reader->round_trip;
   std::optional<std::filesystem::path> program_dir;
   try {
     program_dir = results::SubFolder(folder, name);
@@ -460,10 +388,10 @@ ProgramReport CollectProgram(const std::filesystem::path& folder, const std::str
   }
   const std::filesystem::path& dir = *program_dir;
   p.runs = ReadRuns(dir, encoding, p.failure);
-  p.files = FilesOf(dir, encoding, info->results, p.failure);
-  for (const char* result : info->results) {
+  p.files = FilesOf(dir, encoding, results, p.failure);
+  for (const std::string& result : results) {
     if (std::none_of(p.files.begin(), p.files.end(), [&](const FolderFile& f) { return f.name == result; })) {
-      if (p.failure.empty()) p.failure = std::string("the result file ") + result + " is missing";
+      if (p.failure.empty()) p.failure = "the result file " + result + " is missing";
     }
   }
   p.figures = results::MatchingFiles(folder, "figures", p.Anchor() + "-", ".png");
@@ -473,13 +401,9 @@ ProgramReport CollectProgram(const std::filesystem::path& folder, const std::str
     }
   }
   std::sort(p.figures.begin(), p.figures.end());
-  if (!info->read) {
-    if (p.failure.empty()) p.failure = "the report was built without the dialog programs";
-    return p;
-  }
   if (p.runs.empty()) return p;
   try {
-    info->read(Context{dir, encoding}, p);
+    reader->read(Context{dir, encoding}, p);
   } catch (const std::exception& e) {  // ResultFileError, RunRecordError, EncodingError
     if (p.failure.empty()) p.failure = WithoutFolder(e.what(), dir);
   }

@@ -9,42 +9,18 @@
 #include "lab_csv.h"
 #include "report.h"
 #include "result_files.h"
+#include "suite_parts.h"
 
 namespace sysid::report {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ExperimentInfo {
-  const char* name;
-  const char* question;
-};
-
-const std::vector<ExperimentInfo>& Experiments() {
-  static const std::vector<ExperimentInfo> kExperiments = {
-      {"tracking",
-       "Forgetting factors against sliding windows on Dumarel's plant that switches: per "
-       "setting, how many samples after the switch the estimates need to lie within the band "
-       "around the new parameters, and how much they vary once they have settled."},
-      {"bias",
-       "Garvent's plant in moving-average noise, estimated by plain least squares, recursive "
-       "extended least squares and recursive instrumental variables: the mean and the spread of "
-       "each estimate over many noise records at several noise levels, against the truth."},
-      {"convergence",
-       "The same three estimators on records of rising length N: the rms error of the "
-       "estimates against N, beside a reference line falling as 1/sqrt(N)."},
-      {"order",
-       "Korvane's fifth-order plant on many noise records: how often the AIC order recursion "
-       "and the F-test choose each order, against the noise level and the record length."},
-  };
-  return kExperiments;
-}
-
 // The experiment's files in `lab`: runs, summary, settings. sysid-lab
 // replaces them together and writes the settings file last, so a settings
 // file that is missing or older than a CSV file marks an experiment that did
 // not finish.
-LabExperiment CollectExperiment(const fs::path& folder, const fs::path& lab, const ExperimentInfo& info) {
+LabExperiment CollectExperiment(const fs::path& folder, const fs::path& lab, const parts::Experiment& info) {
   LabExperiment e;
   e.name = info.name;
   e.question = info.question;
@@ -115,7 +91,7 @@ std::string LabExperiment::Anchor() const { return "lab-" + name; }
 const std::vector<std::string>& LabExperimentNames() {
   static const std::vector<std::string> kNames = [] {
     std::vector<std::string> names;
-    for (const ExperimentInfo& info : Experiments()) names.push_back(info.name);
+    for (const parts::Experiment& info : parts::Experiments()) names.emplace_back(info.name);
     return names;
   }();
   return kNames;
@@ -128,7 +104,7 @@ std::optional<std::vector<LabExperiment>> CollectLab(const fs::path& folder) {
     lab = results::SubFolder(folder, "lab");
   } catch (const results::ResultFileError& error) {
     // Every experiment fails on the refused folder.
-    for (const ExperimentInfo& info : Experiments()) {
+    for (const parts::Experiment& info : parts::Experiments()) {
       LabExperiment e;
       e.name = info.name;
       e.question = info.question;
@@ -139,7 +115,7 @@ std::optional<std::vector<LabExperiment>> CollectLab(const fs::path& folder) {
     return experiments;
   }
   if (!lab) return std::nullopt;
-  for (const ExperimentInfo& info : Experiments()) experiments.push_back(CollectExperiment(folder, *lab, info));
+  for (const parts::Experiment& info : parts::Experiments()) experiments.push_back(CollectExperiment(folder, *lab, info));
   return experiments;
 }
 
