@@ -25,6 +25,7 @@
 #include <cmath>
 #include <limits>
 
+#include "folder_files.h"
 
 namespace sysid::figures {
 QColor ParameterColor(int index) {
@@ -268,6 +269,8 @@ std::vector<std::filesystem::path> SaveFigure(const Figure& figure,
   // Each file is composed in memory, written to a temporary file beside it
   // and renamed over the old one only once the write is complete.
   const auto save_whole = [](const std::filesystem::path& path, const QByteArray& bytes) {
+    if (bytes.isEmpty()) return false;
+    results::RemoveLinkAt(path);
     QSaveFile file(QString::fromStdString(path.string()));
     return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) &&
            file.write(bytes) == bytes.size() && file.commit();

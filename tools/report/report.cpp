@@ -307,7 +307,7 @@ std::vector<FolderFile> FilesOf(const std::filesystem::path& dir, Encoding encod
     file.result = std::any_of(results.begin(), results.end(),
                               [&](const std::string& name) { return file.name == name; });
     if (!entry.refused.empty()) {
-      if (file.result && failure.empty()) failure = WithoutFolder(entry.refused, dir);
+      if (file.result && failure.empty()) failure = results::Refusal(file.name, entry.refused);
       continue;
     }
     files.push_back(std::move(file));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QXmlStreamWriter>
 
+#include "folder_files.h"
 #include "signal_file.h"
 #include "text.h"
 
@@ -396,6 +397,7 @@ std::string ReportPage(const DemoReport& report) {
 
 bool WriteReportPage(const DemoReport& report, const std::filesystem::path& page) {
   const std::string text = ReportPage(report);
+  results::RemoveLinkAt(page);
   QSaveFile file(QString::fromStdString(page.string()));
   return file.open(QIODevice::WriteOnly) &&
          file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&

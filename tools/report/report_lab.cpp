@@ -103,13 +103,17 @@ std::optional<std::vector<LabExperiment>> CollectLab(const fs::path& folder) {
   try {
     lab = results::SubFolder(folder, "lab");
   } catch (const results::ResultFileError& error) {
-    // Every experiment fails on the refused folder.
+    // Every experiment fails on the refused folder, named from FOLDER on.
+    std::string message = error.what();
+    if (const std::string prefix = folder.string() + "/"; message.rfind(prefix, 0) == 0) {
+      message.erase(0, prefix.size());
+    }
     for (const parts::Experiment& info : parts::Experiments()) {
       LabExperiment e;
       e.name = info.name;
       e.question = info.question;
       e.ran = true;
-      e.failure = "lab: " + std::string(error.what()).substr((folder / "lab").string().size() + 2);
+      e.failure = message;
       experiments.push_back(std::move(e));
     }
     return experiments;

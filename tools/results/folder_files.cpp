@@ -34,9 +34,13 @@ std::string KindOf(fs::file_type type) {
   }
 }
 
-[[noreturn]] void Refuse(const std::string& shown, const std::string& why) {
-  throw ResultFileError(shown + ": " + why + ", not read");
-}
+// Thrown with the reason alone, which the public functions put into the
+// one line that names the file.
+struct Refused {
+  std::string why;
+};
+
+[[noreturn]] void Refuse(const std::string& why) { throw Refused{why}; }
 
 std::string TooLarge() { return std::string("larger than ") + kMaxReadBytesText; }
 
@@ -55,14 +59,11 @@ class Descriptor {
   int fd_;
 };
 
-}  // namespace
-
-std::optional<fs::path> CheckedFile(const fs::path& dir, const fs::path& relative,
-                                    const std::string& shown_name) {
-  const std::string shown = shown_name.empty() ? (dir / relative).string() : shown_name;
+// CheckedFile, the reason of a refusal thrown as Refused.
+std::optional<fs::path> CheckedTarget(const fs::path& dir, const fs::path& relative) {
   if (relative.empty() || relative.is_absolute() ||
       std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; })) {
-    Refuse(shown, "outside its folder");
+    Refuse("outside its folder");
   }
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(dir / relative, ec))) return std::nullopt;
@@ -70,25 +71,44 @@ std::optional<fs::path> CheckedFile(const fs::path& dir, const fs::path& relativ
   if (ec) return std::nullopt;
   // Links are followed as long as they lead to a place inside the folder.
   const fs::path target = fs::canonical(dir / relative, ec);
-  if (ec) Refuse(shown, "a symbolic link to nothing");
-  if (!Inside(target, folder)) Refuse(shown, "outside its folder");
+  if (ec) Refuse("a symbolic link to nothing");
+  if (!Inside(target, folder)) Refuse("outside its folder");
   const fs::file_status status = fs::status(target, ec);
-  if (!fs::is_regular_file(status)) Refuse(shown, "not a regular file (" + KindOf(status.type()) + ")");
-  if (fs::file_size(target, ec) > kMaxReadBytes) Refuse(shown, TooLarge());
+  if (!fs::is_regular_file(status)) Refuse("not a regular file (" + KindOf(status.type()) + ")");
+  if (fs::file_size(target, ec) > kMaxReadBytes) Refuse(TooLarge());
   return target;
+}
+
+std::string ShownName(const fs::path& dir, const fs::path& relative, const std::string& shown) {
+  return shown.empty() ? (dir / relative).string() : shown;
+}
+
+}  // namespace
+
+std::string Refusal(const std::string& shown, const std::string& why) {
+  return shown + ": " + why + ", not read";
+}
+
+std::optional<fs::path> CheckedFile(const fs::path& dir, const fs::path& relative,
+                                    const std::string& shown) {
+  try {
+    return CheckedTarget(dir, relative);
+  } catch (const Refused& r) {
+    throw ResultFileError(Refusal(ShownName(dir, relative, shown), r.why));
+  }
 }
 
 std::optional<std::string> ReadFolderFile(const fs::path& dir, const fs::path& relative,
                                           const std::string& shown_name) {
   const auto path = CheckedFile(dir, relative, shown_name);
   if (!path) return std::nullopt;
-  const std::string shown = shown_name.empty() ? (dir / relative).string() : shown_name;
+  const std::string shown = ShownName(dir, relative, shown_name);
   // Without blocking and without following a link: what was checked is what
   // is read, even when the file was swapped since.
   const Descriptor fd(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) throw ResultFileError(shown + ": cannot be opened");
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) Refuse(shown, "not a regular file");
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) throw ResultFileError(Refusal(shown, "not a regular file"));
   std::string bytes;
   char buffer[1 << 16];
   while (true) {
@@ -96,7 +116,7 @@ std::optional<std::string> ReadFolderFile(const fs::path& dir, const fs::path& r
     if (got < 0) throw ResultFileError(shown + ": cannot be read");
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
-    if (bytes.size() > kMaxReadBytes) Refuse(shown, TooLarge());
+    if (bytes.size() > kMaxReadBytes) Refuse(TooLarge());
   }
   return bytes;
 }
@@ -107,8 +127,10 @@ std::optional<fs::path> SubFolder(const fs::path& root, const fs::path& name) {
   if (!fs::exists(fs::symlink_status(dir, ec))) return std::nullopt;
   const fs::path folder = fs::canonical(root, ec);
   const fs::path target = fs::canonical(dir, ec);
-  if (ec || !Inside(target, folder)) Refuse(dir.string(), "outside the demonstration folder");
-  if (!fs::is_directory(target, ec)) Refuse(dir.string(), "not a folder");
+  if (ec || !Inside(target, folder)) {
+    throw ResultFileError(Refusal(dir.string(), "outside the demonstration folder"));
+  }
+  if (!fs::is_directory(target, ec)) throw ResultFileError(Refusal(dir.string(), "not a folder"));
   return dir;
 }
 
@@ -121,9 +143,9 @@ std::vector<FolderEntry> ListFolder(const fs::path& dir) {
     FolderEntry file;
     file.name = entry.path().filename();
     try {
-      if (const auto path = CheckedFile(dir, file.name)) file.bytes = fs::file_size(*path, entry_ec);
-    } catch (const ResultFileError& e) {
-      file.refused = e.what();
+      if (const auto path = CheckedTarget(dir, file.name)) file.bytes = fs::file_size(*path, entry_ec);
+    } catch (const Refused& r) {
+      file.refused = r.why;
     }
     entries.push_back(std::move(file));
   }
@@ -148,6 +170,11 @@ std::vector<std::string> MatchingFiles(const fs::path& root, const fs::path& sub
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+void RemoveLinkAt(const fs::path& file) {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(file, ec))) fs::remove(file, ec);
 }
 
 }  // namespace sysid::results

@@ -53,12 +53,15 @@ inline constexpr const char* kMaxReadBytesText = "64 MB";
                                                              const std::filesystem::path& name);
 
 // An entry of a folder: its name on disk, its size, and why it is not read
-// (empty when it may be).
+// (empty when it may be: "not a regular file (a FIFO)").
 struct FolderEntry {
   std::filesystem::path name;
   std::uintmax_t bytes = 0;
   std::string refused;
 };
+
+// The one line that refuses a file: "<shown>: <why>, not read".
+[[nodiscard]] std::string Refusal(const std::string& shown, const std::string& why);
 
 // The entries of `dir` that are files (regular, or links to something), in
 // no particular order; none when `dir` cannot be listed. Sub-folders are left
@@ -72,6 +75,11 @@ struct FolderEntry {
                                                      const std::filesystem::path& sub,
                                                      const std::string& prefix,
                                                      const std::string& extension);
+
+// Before a file is written as `file`: a symbolic link there is removed, so
+// that the new file replaces the link instead of being written through it
+// into the file it points at.
+void RemoveLinkAt(const std::filesystem::path& file);
 
 }  // namespace sysid::results
 
