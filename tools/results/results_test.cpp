@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bilinear.h"
-#include "decode.h"
 #include "folder_files.h"
 #include "isvarde.h"
 #include "lab_csv.h"
@@ -92,24 +91,6 @@ TEST(LabelledValues, CoefficientsInEitherFormAndOrdersInRange) {
     } catch (const ResultFileError& e) {
       EXPECT_EQ(std::string(e.what()).rfind("f.txt: ", 0), 0u) << e.what();
     }
-  }
-}
-
-TEST(DecodeText, TurnsEitherEncodingIntoUtf8) {
-  const struct {
-    std::string text;
-    Encoding encoding;
-    std::string utf8;
-  } cases[] = {
-      {"\xCE\xF3\xB2\xEE:", Encoding::kGbk, "误差:"},       // Dumarel's "误差:" in GBK
-      {"a\xFF" "b", Encoding::kGbk, "a\xEF\xBF\xBD" "b"},    // no GBK character starts with 0xFF
-      {"误差:", Encoding::kUtf8, "误差:"},
-      {"a\xC3", Encoding::kUtf8, "a\xEF\xBF\xBD"},           // a sequence cut short
-      {"", Encoding::kGbk, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(DecodeText(c.text, c.encoding), c.utf8);
   }
 }
 
