@@ -62,6 +62,8 @@ class SlidingWindowLs {
   // Window step k: the next step after the batch is k = window.
   void Step(int k);
   const std::array<double, 2>& theta() const { return theta_; }
+  // P, row-major: the inverse information of the samples in the window.
+  std::array<double, 4> p() const { return {p_[0], p_[1], p_[2], p_[3]}; }
 
  private:
   std::span<const double> u_, y_;

@@ -68,8 +68,10 @@ std::vector<double> LagBlock(const std::vector<double>& y, const std::vector<dou
   return b;
 }
 
+}  // namespace
+
 // The input: 620 numbers, or at least one period continued periodically.
-std::vector<double> ReadInput(const std::filesystem::path& dir) {
+std::vector<double> ReadCorvathInput(const std::filesystem::path& dir) {
   SignalFileContents contents = ReadSignalFile(OutputPath(dir, kInputFile), kCorvathSamples);
   const std::string problem = DescribeShortfall(kInputFile, contents, kCorvathInputPeriod,
                                                 NumberKind::kReal);
@@ -78,8 +80,6 @@ std::vector<double> ReadInput(const std::filesystem::path& dir) {
   for (std::size_t k = u.size(); k < kCorvathSamples; ++k) u.push_back(u[k - kCorvathInputPeriod]);
   return u;
 }
-
-}  // namespace
 
 std::vector<double> SimulateCorvathPlant(const std::vector<double>& u,
                                          const std::vector<double>& v) {
@@ -174,7 +174,7 @@ double FStatistic(double previous_loss, double loss, int order) {
 namespace {
 
 void Identify(const std::filesystem::path& dir, std::ostream& out) {
-  const std::vector<double> u = ReadInput(dir);
+  const std::vector<double> u = ReadCorvathInput(dir);
   const std::vector<double> v = ReadSignalValues(dir, kNoiseFile, kCorvathSamples);
   const std::vector<double> y = SimulateCorvathPlant(u, v);
 

@@ -52,6 +52,10 @@ inline constexpr int kCorvathInputPeriod = 255;
 inline constexpr std::array<double, 2 * 5> kCorvathTruth = {-1.185, 1.08,   0.814, -0.745, -0.518,
                                                            0.475,  0.349, -0.253, -0.117, 0.123};
 
+// The input of "mxulie1.txt" in `dir`: 620 numbers, or at least one period of
+// 255 continued periodically; a RunError names a missing or short file.
+[[nodiscard]] std::vector<double> ReadCorvathInput(const std::filesystem::path& dir);
+
 // y(0) .. y(619) of the fifth-order plant driven by u and disturbed by v
 // (620 values each).
 [[nodiscard]] std::vector<double> SimulateCorvathPlant(const std::vector<double>& u,

@@ -66,6 +66,8 @@ class ForgettingFactorRls {
   // One step on the target y(t) with regressor phi = (-y(t-1), u(t-1)).
   void Update(const double phi[2], double target);
   const std::array<double, 2>& theta() const { return theta_; }
+  // P(k), row-major: the forgetting-weighted inverse information.
+  std::array<double, 4> p() const { return {p_[0], p_[1], p_[2], p_[3]}; }
 
  private:
   double lambda_;

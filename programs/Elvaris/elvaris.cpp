@@ -47,19 +47,7 @@ bool Estimate(const std::filesystem::path& dir, std::ostream& out) {
   const std::vector<double>& u = input.values;
   const std::vector<double>& w = noise.values;
 
-  // Colour the noise, then simulate the plant.
-  std::vector<double> e(kSamples), y(kSamples);
-  for (int k = 0; k < kSamples; ++k) {
-    const double w1 = k >= 1 ? w[k - 1] : 0.0;
-    const double w2 = k >= 2 ? w[k - 2] : 0.0;
-    e[k] = w[k] - w1 + 0.2 * w2;
-  }
-  y[0] = e[0];
-  const auto& [a1, a2, b1, b2] = kElvarisTruth;
-  y[1] = -a1 * y[0] + b1 * u[0] + e[1];
-  for (int k = 2; k < kSamples; ++k) {
-    y[k] = -a1 * y[k - 1] - a2 * y[k - 2] + b1 * u[k - 1] + b2 * u[k - 2] + e[k];
-  }
+  const std::vector<double> y = SimulateElvarisPlant(u, w);
 
   RecursiveIv iv;
   const std::array<double, 4>& theta = iv.theta();
@@ -83,6 +71,24 @@ bool Estimate(const std::filesystem::path& dir, std::ostream& out) {
 }
 
 }  // namespace
+
+std::vector<double> SimulateElvarisPlant(const std::vector<double>& u,
+                                         const std::vector<double>& w) {
+  // Colour the noise, then simulate the plant.
+  std::vector<double> e(kSamples), y(kSamples);
+  for (int k = 0; k < kSamples; ++k) {
+    const double w1 = k >= 1 ? w[k - 1] : 0.0;
+    const double w2 = k >= 2 ? w[k - 2] : 0.0;
+    e[k] = w[k] - w1 + 0.2 * w2;
+  }
+  y[0] = e[0];
+  const auto& [a1, a2, b1, b2] = kElvarisTruth;
+  y[1] = -a1 * y[0] + b1 * u[0] + e[1];
+  for (int k = 2; k < kSamples; ++k) {
+    y[k] = -a1 * y[k - 1] - a2 * y[k - 2] + b1 * u[k - 1] + b2 * u[k - 2] + e[k];
+  }
+  return y;
+}
 
 RecursiveIv::RecursiveIv(const IvSettings& settings) : theta_(settings.theta0), p_{} {
   for (int i = 0; i < 4; ++i) p_[i * 4 + i] = settings.p0;

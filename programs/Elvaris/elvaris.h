@@ -28,11 +28,17 @@
 #include <filesystem>
 #include <iosfwd>
 #include <span>
+#include <vector>
 
 namespace sysid::elvaris {
 
 // The plant's true (a1, a2, b1, b2), in the model's sign convention.
 inline constexpr std::array<double, 4> kElvarisTruth = {-1.5, 0.7, 1.0, 0.5};
+
+// y(0) .. y(606) of the plant driven by u through the coloured noise of w
+// (607 values each).
+[[nodiscard]] std::vector<double> SimulateElvarisPlant(const std::vector<double>& u,
+                                                       const std::vector<double>& w);
 
 // Start values of the recursion: theta(0) and P(0) = p0 I.
 struct IvSettings {

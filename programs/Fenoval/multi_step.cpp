@@ -101,7 +101,8 @@ void StartRecursion(double* theta, double* p, int n) {
 // Stage 2: the regressor of the target y(t) is (-y(t-1), -y(t-2), -y(t-3),
 // u(t-1), u(t-2)[, u(t-3)]).
 std::vector<double> EstimatePlant(const MultiStepConfig& config, const std::vector<double>& u,
-                                  const std::vector<double>& y) {
+                                  const std::vector<double>& y,
+                                  std::vector<double>* final_p = nullptr) {
   const int n = config.plant_parameters;
   double theta[kMaxParameters], p[kMaxParameters * kMaxParameters], phi[kMaxParameters];
   StartRecursion(theta, p, n);
@@ -110,13 +111,14 @@ std::vector<double> EstimatePlant(const MultiStepConfig& config, const std::vect
     for (int j = kOutputLags; j < n; ++j) phi[j] = Past(u, t - 1 - (j - kOutputLags));
     RecursiveStep(phi, y[t], theta, p, n);
   }
+  if (final_p != nullptr) final_p->assign(p, p + n * n);
   return {theta, theta + n};
 }
 
 // Stage 3 on the noise sequence itself: the first regressor is (r0, 0), every
 // later one (-e(k+1), -e(k)).
 std::vector<double> EstimateNoiseFilter(const MultiStepConfig& config, const std::vector<double>& e,
-                                        double r0) {
+                                        double r0, std::vector<double>* final_p = nullptr) {
   double theta[kNoiseParameters], p[kNoiseParameters * kNoiseParameters];
   StartRecursion(theta, p, kNoiseParameters);
   double phi[kNoiseParameters] = {r0, 0.0};
@@ -125,6 +127,7 @@ std::vector<double> EstimateNoiseFilter(const MultiStepConfig& config, const std
     phi[0] = -e[k + 1];
     phi[1] = -e[k];
   }
+  if (final_p != nullptr) final_p->assign(p, p + kNoiseParameters * kNoiseParameters);
   return {theta, theta + kNoiseParameters};
 }
 
@@ -135,6 +138,16 @@ double SquaredError(const std::vector<double>& estimate, const double* truth) {
     sum = sum + (estimate[i] - truth[i]) * (estimate[i] - truth[i]);
   }
   return sum;
+}
+
+// r0 of the first stage-3 regressor.
+double FirstNoiseValue(const MultiStepConfig& config, const std::vector<double>& u,
+                       const std::vector<double>& y, const std::vector<double>& plant) {
+  double r0 = y[0];
+  if (config.first_noise_regressor == FirstNoiseRegressor::kOutputWithLastInputTerm) {
+    r0 = y[0] + plant.back() * u[0];  // b3, the last plant parameter
+  }
+  return r0;
 }
 
 void Estimate(const MultiStepConfig& config, const std::filesystem::path& dir,
@@ -161,11 +174,7 @@ void Estimate(const MultiStepConfig& config, const std::filesystem::path& dir,
   result += "\n";
   console << StrFormat("误差平方和:%lf\n", SquaredError(plant, kPlantTruth.data()));
 
-  double r0 = y[0];
-  if (config.first_noise_regressor == FirstNoiseRegressor::kOutputWithLastInputTerm) {
-    r0 = y[0] + plant.back() * u[0];  // b3, the last plant parameter
-  }
-  const std::vector<double> noise = EstimateNoiseFilter(config, e, r0);
+  const std::vector<double> noise = EstimateNoiseFilter(config, e, FirstNoiseValue(config, u, y, plant));
   for (double d : noise) {
     console << StrFormat("%lf\n", d);
     result += StrFormat("%lf  ", d);
@@ -178,6 +187,17 @@ void Estimate(const MultiStepConfig& config, const std::filesystem::path& dir,
 }
 
 }  // namespace
+
+MultiStepFit FitStages(const MultiStepConfig& config, const std::vector<double>& u,
+                       const std::vector<double>& w) {
+  MultiStepFit fit;
+  fit.e = ColouredNoise(w);
+  fit.y = SimulatePlant(u, fit.e);
+  fit.plant = EstimatePlant(config, u, fit.y, &fit.plant_p);
+  fit.noise_filter = EstimateNoiseFilter(config, fit.e, FirstNoiseValue(config, u, fit.y, fit.plant),
+                                         &fit.noise_filter_p);
+  return fit;
+}
 
 std::vector<double> EstimateImpulseResponse(const std::vector<double>& u,
                                             const std::vector<double>& y, int equations,

@@ -104,6 +104,16 @@ inline constexpr int kImpulseTerms = 51;
                                                           const std::vector<double>& y,
                                                           int equations, SingularReport report);
 
+// The records and the estimates of stages 2 and 3 from u and w (the first
+// record_length values of each), as the run makes them.
+struct MultiStepFit {
+  std::vector<double> e, y;                          // coloured noise and output
+  std::vector<double> plant, plant_p;                // stage 2: estimate and its final P
+  std::vector<double> noise_filter, noise_filter_p;  // stage 3
+};
+[[nodiscard]] MultiStepFit FitStages(const MultiStepConfig& config, const std::vector<double>& u,
+                                     const std::vector<double>& w);
+
 // Runs the method in `dir` in the configuration `config` and returns the exit
 // status. Both inputs are read and checked before any file is written, so a
 // failed run leaves the last impulse response and result file as they were; a

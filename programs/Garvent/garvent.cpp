@@ -25,13 +25,7 @@ void Estimate(const std::filesystem::path& dir, std::ostream&) {
   const std::vector<double> u = ReadSignalValues(dir, "data1.txt", kInputs, NumberKind::kInteger);
   const std::vector<double> v = ReadSignalValues(dir, "data2.txt", kInputs);
 
-  std::vector<double> y(kOutputs);
-  y[0] = v[0];
-  y[1] = v[1];
-  for (int k = 2; k < kOutputs; ++k) {
-    y[k] = 1.5 * y[k - 1] - 0.7 * y[k - 2] + u[k - 1] + 0.5 * u[k - 2] + v[k] - v[k - 1] +
-           0.2 * v[k - 2];
-  }
+  const std::vector<double> y = SimulateGarventPlant(u, v);
 
   RecursiveExtendedLs rels;
   std::vector<GarventParameters> history(kHistoryRows);
@@ -54,6 +48,18 @@ void Estimate(const std::filesystem::path& dir, std::ostream&) {
 }
 
 }  // namespace
+
+std::vector<double> SimulateGarventPlant(const std::vector<double>& u,
+                                         const std::vector<double>& v) {
+  std::vector<double> y(kOutputs);
+  y[0] = v[0];
+  y[1] = v[1];
+  for (int k = 2; k < kOutputs; ++k) {
+    y[k] = 1.5 * y[k - 1] - 0.7 * y[k - 2] + u[k - 1] + 0.5 * u[k - 2] + v[k] - v[k - 1] +
+           0.2 * v[k - 2];
+  }
+  return y;
+}
 
 RecursiveExtendedLs::RecursiveExtendedLs(const ExtendedLsSettings& settings)
     : theta_(settings.theta0), p_{} {

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <span>
+#include <vector>
 
 namespace sysid::garvent {
 
@@ -44,6 +45,10 @@ inline constexpr GarventParameters kGarventTruth = {-1.5, 0.7, 1.0, 0.5, -1.0, 0
 bool GarventStopRuleMet(const GarventParameters& theta,
                         const GarventParameters& truth = kGarventTruth);
 
+// y(0) .. y(509) of the plant, y(0) = v(0), y(1) = v(1) (u and v: 600 values).
+[[nodiscard]] std::vector<double> SimulateGarventPlant(const std::vector<double>& u,
+                                                       const std::vector<double>& v);
+
 // Start values of the recursion: theta(0) and P(0) = p0 I.
 struct ExtendedLsSettings {
   GarventParameters theta0{};
@@ -62,6 +67,8 @@ class RecursiveExtendedLs {
   // y(k) - phi^T theta with the updated theta.
   double Step(std::span<const double> u, std::span<const double> y, int k);
   const GarventParameters& theta() const { return theta_; }
+  // P, 6 x 6 row-major, which stands for the inverse information.
+  std::vector<double> p() const { return {p_, p_ + 36}; }
 
  private:
   GarventParameters theta_;
