@@ -108,15 +108,18 @@ std::optional<std::string> ReadFolderFile(const fs::path& dir, const fs::path& r
   const Descriptor fd(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) throw ResultFileError(shown + ": cannot be opened");
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) throw ResultFileError(Refusal(shown, "not a regular file"));
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    throw ResultFileError(Refusal(shown, "not a regular file"));
+  }
   std::string bytes;
-  char buffer[1 << 16];
+  std::vector<char> buffer(std::size_t{1} << 16);
   while (true) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
     if (got < 0) throw ResultFileError(shown + ": cannot be read");
     if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-    if (bytes.size() > kMaxReadBytes) Refuse(TooLarge());
+    bytes.append(buffer.data(), static_cast<std::size_t>(got));
+    // A file that grew past the bound since it was checked.
+    if (bytes.size() > kMaxReadBytes) throw ResultFileError(Refusal(shown, TooLarge()));
   }
   return bytes;
 }

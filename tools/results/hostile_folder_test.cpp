@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -140,9 +139,22 @@ std::string Lower(std::string text) {
 
 // The data-status of the report's section `anchor`.
 std::string SectionStatus(const std::string& page, const std::string& anchor) {
-  std::smatch match;
-  const std::regex section("<section id=\"" + anchor + "\" data-status=\"([a-z]+)\"");
-  return std::regex_search(page, match, section) ? match[1].str() : "";
+  const std::string start = "<section id=\"" + anchor + "\" data-status=\"";
+  const std::size_t at = page.find(start);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + start.size();
+  return page.substr(from, page.find('"', from) - from);
+}
+
+// Whether an href or src of the page holds `text`.
+bool Linked(const std::string& page, const std::string& text) {
+  for (const std::string attribute : {"href=\"", "src=\""}) {
+    for (std::size_t at = page.find(attribute); at != std::string::npos; at = page.find(attribute, at + 1)) {
+      const std::size_t from = at + attribute.size();
+      if (page.substr(from, page.find('"', from) - from).find(text) != std::string::npos) return true;
+    }
+  }
+  return false;
 }
 
 void ExpectEndsInTimeAndTouchesNothingOutside(const ToolRun& run, bool outside_unchanged) {
@@ -166,7 +178,7 @@ TEST(HostileFolder, TheReportRefusesTheFileFailsItsPartAndReportsTheRest) {
     EXPECT_EQ(SectionStatus(page, Lower(c.program)), "failed");
     EXPECT_NE(page.find(std::string("Failed: ") + c.named + ": " + c.why + ", not read"), std::string::npos);
     EXPECT_EQ(page.find("root:x:0:0"), std::string::npos);  // nothing of /etc/passwd copied
-    EXPECT_FALSE(std::regex_search(page, std::regex("(href|src)=\"[^\"]*passwd")));  // nor linked
+    EXPECT_FALSE(Linked(page, "passwd"));  // nor linked
     const char* other = std::string(c.program) == "Brevane" ? "fenoval" : "brevane";
     EXPECT_EQ(SectionStatus(page, other), "ok");
   }
