@@ -15,6 +15,12 @@ namespace sysid {
 // when it cannot be created or written completely.
 [[nodiscard]] bool WriteWholeFile(const std::filesystem::path& file, std::string_view contents);
 
+// Replaces `file` with `contents` through a temporary file beside it,
+// written, flushed to the disk and renamed over `file`, so that a full disk
+// or a kill leaves the earlier file whole. False, the temporary removed,
+// when a step fails.
+[[nodiscard]] bool ReplaceFileWhole(const std::filesystem::path& file, std::string_view contents);
+
 // Creates or replaces the file called `utf8_name` in `dir` (the name in the
 // encoding setting) with `contents`, written as they stand. Throws RunError
 // naming the file when it cannot be created or written completely.

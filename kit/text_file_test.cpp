@@ -1,5 +1,11 @@
 #include "text_file.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "run_error.h"
@@ -26,6 +32,32 @@ TEST(WriteTextFile, ReplacesTheFileOrSaysWhichFailed) {
         }
       },
       RunError);
+}
+
+// A write that fails half way (the file-size limit stands in for a full
+// disk) leaves the earlier file whole and no temporary beside it.
+TEST(ReplaceFileWhole, AFailedWriteLeavesTheEarlierFile) {
+  TempDir dir;
+  ASSERT_TRUE(ReplaceFileWhole(dir / "runs.csv", "earlier\n"));
+  ASSERT_TRUE(ReplaceFileWhole(dir / "runs.csv", "the last good run\n"));
+  EXPECT_EQ(ReadFile(dir / "runs.csv"), "the last good run\n");
+
+  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = ReplaceFileWhole(dir / "runs.csv", std::string(100000, 'x'));
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadFile(dir / "runs.csv"), "the last good run\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_FALSE(ReplaceFileWhole(dir / "missing" / "runs.csv", "x"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "command_line.h"
 #include "korvane.h"
 // The run's JSON names the panes and the chart by the dialog's control ids.
 #include "korvane_controls.h"
@@ -13,19 +14,18 @@
 namespace sysid::korvane {
 namespace {
 
-using gui::FlagValue;
+constexpr const char* kUsage =
+    "--run [--method aic|ftest|pureaic] [--length N] [--start p] [--register n] [--mean m] "
+    "[--variance v] [--json] [--png FILE]";
 
 constexpr const char* kHelpBefore =
-    "korvane: identifies the order and the parameters of a fifth-order plant.\n"
+    "Identifies the order and the parameters of a fifth-order plant.\n"
     "\n"
-    "  korvane --run [--method aic|ftest|pureaic] [--length N] [--start p]\n"
-    "                [--register n] [--mean m] [--variance v] [--json] [--png FILE]\n"
-    "\n"
-    "does in the working directory what the dialog's run button does: it checks\n"
-    "that N is below the M-sequence length 2^n - 1, writes MSerials.txt (one\n"
-    "period of the M-sequence of register length n) and WhiteNoise2.txt (N values\n"
-    "of white noise of mean m and variance v), simulates the plant on them and\n"
-    "runs one method:\n"
+    "korvane --run does in the working directory what the dialog's run button\n"
+    "does: it checks that N is below the M-sequence length 2^n - 1, writes\n"
+    "MSerials.txt (one period of the M-sequence of register length n) and\n"
+    "WhiteNoise2.txt (N values of white noise of mean m and variance v), simulates\n"
+    "the plant on them and runs one method:\n"
     "  aic      AIC阶次递推: least squares raised one order at a time while AIC\n"
     "           decreases; the input starts at M-sequence value p + 1;\n"
     "           writes u_aic.txt, e_aic.txt, z_aic.txt and sita_aic.txt\n"
@@ -75,21 +75,21 @@ gui::WindowlessResult ResultOf(const KorvaneResult& result) {
   return shown;
 }
 
-int Run(const gui::WindowlessCommandLine& command_line, const std::filesystem::path& dir,
-        std::ostream& out, std::ostream& err) {
+int Run(const CommandLine& command_line, const std::filesystem::path& dir, std::ostream& out,
+        std::ostream& err) {
   if (!command_line.Has(gui::kRunFlag)) {
-    throw gui::WindowlessUsageError(
+    throw CommandLineUsageError(
         command_line.Given().empty()
             ? "no command: the program started without arguments opens its dialog, and "
               "korvane --run runs a method without a window"
             : "these flags need --run");
   }
   KorvaneFields fields;
-  command_line.ReadChoice(kMethodFlag, &fields.method);
-  command_line.ReadSignalFields(&fields.length, &fields.start, &fields.register_length,
-                                &fields.mean, &fields.variance);
+  if (command_line.Has(kMethodFlag)) fields.method = command_line.Choice(kMethodFlag);
+  gui::ReadSignalFields(command_line, &fields.length, &fields.start, &fields.register_length,
+                        &fields.mean, &fields.variance);
   std::string png;
-  command_line.Read(gui::kPngFlag, &png);
+  gui::ReadField(command_line, gui::kPngFlag, &png);
   fields.sequence_length = MSequenceLength(fields.register_length);
 
   gui::WindowlessSink sink(err);
@@ -115,16 +115,16 @@ int Run(const gui::WindowlessCommandLine& command_line, const std::filesystem::p
 
 }  // namespace
 
-const gui::WindowlessProgram& KorvaneWindowless() {
-  static const gui::WindowlessProgram program = [] {
-    std::vector<gui::WindowlessFlag> flags{
-        {gui::kRunFlag, FlagValue::kNone, "", "run the method, as the dialog's run button does"},
+const Grammar& KorvaneWindowless() {
+  static const Grammar program = [] {
+    std::vector<FlagRow> flags{
+        {gui::kRunFlag, "", "", "run the method, as the dialog's run button does", Switch()},
         // --method's words, by the index of the dialog's method list.
-        {kMethodFlag, FlagValue::kChoice, "M",
+        {kMethodFlag, "M", "",
          "the method: aic (AIC阶次递推, the default), ftest (F检验) or\npureaic (纯AIC法递推)",
-         {"aic", "ftest", "pureaic"}}};
+         Choice({"aic", "ftest", "pureaic"})}};
     const KorvaneFields defaults;
-    for (gui::WindowlessFlag& flag : gui::SignalFieldFlags(
+    for (FlagRow& flag : gui::SignalFieldFlags(
              {StrFormat("white-noise length N, also the data length (default %d),\n"
                         "%d to Mlen - 1 (%d at most), Mlen = 2^n - 1",
                         defaults.length, kMinDataLength, kMaxDataLength),
@@ -138,15 +138,20 @@ const gui::WindowlessProgram& KorvaneWindowless() {
       flags.push_back(std::move(flag));
     }
     flags.insert(flags.end(), {
-        {gui::kJsonFlag, FlagValue::kNone, "", "print the panes and the curve as JSON"},
-        {gui::kPngFlag, FlagValue::kFileName, "FILE",
+        {gui::kJsonFlag, "", "", "print the panes and the curve as JSON", Switch()},
+        {gui::kPngFlag, "FILE", "",
          "draw the three panes and the curve chart into the PNG file\n"
-         "FILE, at the sizes the dialog gives them"}});
-    return gui::WindowlessProgram{
-        "korvane",
-        StrFormat(kHelpBefore, kFTestThreshold, defaults.length, defaults.start,
-                  defaults.register_length, defaults.mean, defaults.variance),
-        std::move(flags), std::string(kHelpAfter) + kEncodingHelp};
+         "FILE, at the sizes the dialog gives them",
+         Text()}});
+    Command command{"",
+                    "",
+                    {kUsage},
+                    StrFormat(kHelpBefore, kFTestThreshold, defaults.length, defaults.start,
+                              defaults.register_length, defaults.mean, defaults.variance),
+                    {},
+                    std::move(flags),
+                    std::string(kHelpAfter) + kEncodingHelp};
+    return Grammar{"korvane", "", "", {std::move(command)}, ""};
   }();
   return program;
 }
@@ -154,7 +159,7 @@ const gui::WindowlessProgram& KorvaneWindowless() {
 int RunKorvaneCommand(const std::vector<std::string>& args, const std::filesystem::path& dir,
                       std::ostream& out, std::ostream& err) {
   return gui::RunWindowless(KorvaneWindowless(), args, out, err,
-                            [&](const gui::WindowlessCommandLine& command_line) {
+                            [&](const CommandLine& command_line) {
                               return Run(command_line, dir, out, err);
                             });
 }

@@ -22,7 +22,7 @@ int RunKorvaneCommand(const std::vector<std::string>& args, const std::filesyste
                       std::ostream& out, std::ostream& err);
 
 // The program's flags and help.
-[[nodiscard]] const gui::WindowlessProgram& KorvaneWindowless();
+[[nodiscard]] const Grammar& KorvaneWindowless();
 
 }  // namespace sysid::korvane
 

@@ -175,13 +175,14 @@ TEST_F(KorvaneCommandTest, WrongCommandLinesWriteNothing) {
       {{"--length", "600"}, 2, "korvane: these flags need --run (see korvane --help)"},
       {{"--run", "--length"}, 2, "korvane: --length needs a value (see korvane --help)"},
       {{"--run", "--bogus", "1"}, 2, "korvane: unknown flag \"--bogus\" (see korvane --help)"},
-      {{"--run", "600"}, 2,
-       "korvane: unexpected word \"600\": every argument is a flag (see korvane --help)"},
-      {{"--run", "--method", "arx"}, 1, "korvane: --method takes aic, ftest or pureaic, not \"arx\""},
-      {{"--run", "--length", "6x"}, 1, "korvane: --length takes a whole number, not \"6x\""},
-      {{"--run", "--start", "1.5"}, 1, "korvane: --start takes a whole number, not \"1.5\""},
-      {{"--run", "--variance", "inf"}, 1, "korvane: --variance takes a finite number, not \"inf\""},
-      {{"--run", "--png", ""}, 1, "korvane: --png takes a file name, not \"\""},
+      {{"--run", "600"}, 2, "korvane: unexpected argument \"600\" (see korvane --help)"},
+      {{"--run", "--method", "arx"}, 1, "korvane: --method must be aic, ftest or pureaic, not \"arx\""},
+      {{"--run", "--length", "6x"}, 1,
+       "korvane: --length must be a whole number from -2147483648 to 2147483647, not \"6x\""},
+      {{"--run", "--start", "1.5"}, 1,
+       "korvane: --start must be a whole number from -2147483648 to 2147483647, not \"1.5\""},
+      {{"--run", "--variance", "inf"}, 1, "korvane: --variance must be a finite number, not \"inf\""},
+      {{"--run", "--png", ""}, 1, "korvane: --png must be a file name, not \"\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

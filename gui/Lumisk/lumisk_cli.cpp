@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "command_line.h"
 #include "lumisk.h"
 #include "lumisk_dlg.h"
 #include "lumisk_png.h"
@@ -13,18 +14,13 @@
 namespace sysid::lumisk {
 namespace {
 
-using gui::FlagValue;
-
 constexpr const char* kNoiseFlag = "noise";
 constexpr const char* kMSequenceFlag = "mseq";
 constexpr const char* kModelFlag = "model";
 
 constexpr const char* kHelpBefore =
-    "lumisk: one-shot extended least squares with order recursion and AIC (Akaike's\n"
+    "One-shot extended least squares with order recursion and AIC (Akaike's\n"
     "information criterion): the Lumisk dialog's buttons, run without a window.\n"
-    "\n"
-    "  lumisk [--noise] [--mseq] [--run] [--model 1|2] [--length N] [--start p]\n"
-    "         [--register n] [--mean m] [--variance v] [--json] [--png FILE]\n"
     "\n"
     "The actions --noise, --mseq and --run run in the working directory in the\n"
     "order given; the dialog's fields hold for every action, wherever they stand.\n"
@@ -101,28 +97,26 @@ int Run(const LumiskFields& fields, const std::string& png, bool json,
   return status;
 }
 
-int RunActions(const gui::WindowlessCommandLine& command_line, const std::filesystem::path& dir,
+int RunActions(const CommandLine& command_line, const std::filesystem::path& dir,
                std::ostream& out, std::ostream& err) {
   std::vector<std::string> actions = command_line.Given();
   std::erase_if(actions, [](const std::string& flag) {
     return flag != kNoiseFlag && flag != kMSequenceFlag && flag != gui::kRunFlag;
   });
   if (command_line.Has(gui::kPngFlag) && !command_line.Has(gui::kRunFlag)) {
-    throw gui::WindowlessUsageError("--png draws a run: give --run as well");
+    throw CommandLineUsageError("--png draws a run: give --run as well");
   }
   if (actions.empty()) {
-    throw gui::WindowlessUsageError(
+    throw CommandLineUsageError(
         "no action: the program started without arguments opens its dialog, and --noise, --mseq "
         "and --run run its buttons without it");
   }
   LumiskFields fields;
-  int model = 0;
-  command_line.ReadChoice(kModelFlag, &model);
-  fields.model_one = model == 0;
-  command_line.ReadSignalFields(&fields.length, &fields.start, &fields.register_length,
-                                &fields.mean, &fields.variance);
+  if (command_line.Has(kModelFlag)) fields.model_one = command_line.Choice(kModelFlag) == 0;
+  gui::ReadSignalFields(command_line, &fields.length, &fields.start, &fields.register_length,
+                        &fields.mean, &fields.variance);
   std::string png;
-  command_line.Read(gui::kPngFlag, &png);
+  gui::ReadField(command_line, gui::kPngFlag, &png);
   // Mlen follows --register here, for --run too: the windowless run has no
   // field that keeps the M-sequence length of an earlier "生成M序列".
   fields.mseq_length = MSequenceLength(fields.register_length);
@@ -151,20 +145,22 @@ int RunActions(const gui::WindowlessCommandLine& command_line, const std::filesy
 
 }  // namespace
 
-const gui::WindowlessProgram& LumiskWindowless() {
-  static const gui::WindowlessProgram program = [] {
-    std::vector<gui::WindowlessFlag> flags{
-        {kNoiseFlag, FlagValue::kNone, "",
-         "\"生成白噪声\": N values of white noise of mean m and variance v\ninto WhiteNoise2.txt"},
-        {kMSequenceFlag, FlagValue::kNone, "",
+const Grammar& LumiskWindowless() {
+  static const Grammar program = [] {
+    std::vector<FlagRow> flags{
+        {kNoiseFlag, "", "",
+         "\"生成白噪声\": N values of white noise of mean m and variance v\ninto WhiteNoise2.txt",
+         Switch()},
+        {kMSequenceFlag, "", "",
          "\"生成M序列\": one period of the M-sequence of register length n,\n"
-         "Mlen = 2^n - 1 values of +1 and -1, into MSerials.txt"},
-        {gui::kRunFlag, FlagValue::kNone, "", "\"算法执行\": the estimation (below)"},
-        {kModelFlag, FlagValue::kChoice, "1|2",
+         "Mlen = 2^n - 1 values of +1 and -1, into MSerials.txt",
+         Switch()},
+        {gui::kRunFlag, "", "", "\"算法执行\": the estimation (below)", Switch()},
+        {kModelFlag, "1|2", "",
          "the plant: 1 \"模型一\", second order (the default);\n2 \"模型二\", fifth order",
-         {"1", "2"}}};
+         Choice({"1", "2"})}};
     const LumiskFields defaults;
-    for (gui::WindowlessFlag& flag : gui::SignalFieldFlags(
+    for (FlagRow& flag : gui::SignalFieldFlags(
              {StrFormat("record length N, also the white-noise length (default %d),\n"
                         "%d to %d",
                         defaults.length, kMinLength, kMaxLength),
@@ -177,12 +173,14 @@ const gui::WindowlessProgram& LumiskWindowless() {
       flags.push_back(std::move(flag));
     }
     flags.insert(flags.end(), {
-        {gui::kJsonFlag, FlagValue::kNone, "", "print each run as JSON (below)"},
-        {gui::kPngFlag, FlagValue::kFileName, "FILE",
+        {gui::kJsonFlag, "", "", "print each run as JSON (below)", Switch()},
+        {gui::kPngFlag, "FILE", "",
          "draw the panes and the output chart of the run into the PNG\n"
-         "file FILE, as the dialog shows them (needs --run)"}});
-    return gui::WindowlessProgram{"lumisk", kHelpBefore, std::move(flags),
-                                  std::string(kHelpAfter) + kEncodingHelp};
+         "file FILE, as the dialog shows them (needs --run)",
+         Text()}});
+    Command command{"", "", {}, kHelpBefore, {}, std::move(flags),
+                    std::string(kHelpAfter) + kEncodingHelp};
+    return Grammar{"lumisk", "", "", {std::move(command)}, ""};
   }();
   return program;
 }
@@ -190,7 +188,7 @@ const gui::WindowlessProgram& LumiskWindowless() {
 int RunLumisk(const std::vector<std::string>& args, const std::filesystem::path& dir,
               std::ostream& out, std::ostream& err) {
   return gui::RunWindowless(LumiskWindowless(), args, out, err,
-                            [&](const gui::WindowlessCommandLine& command_line) {
+                            [&](const CommandLine& command_line) {
                               return RunActions(command_line, dir, out, err);
                             });
 }

@@ -24,7 +24,7 @@ int RunLumisk(const std::vector<std::string>& args, const std::filesystem::path&
               std::ostream& out, std::ostream& err);
 
 // The program's flags and help.
-[[nodiscard]] const gui::WindowlessProgram& LumiskWindowless();
+[[nodiscard]] const Grammar& LumiskWindowless();
 
 }  // namespace sysid::lumisk
 

@@ -171,11 +171,12 @@ TEST_F(LumiskCliTest, CommandLineErrors) {
        "lumisk: --json takes no value, not \"--json=yes\" (see lumisk --help)"},
       {{"--noise", "--png", "run.png"}, 2,
        "lumisk: --png draws a run: give --run as well (see lumisk --help)"},
-      {{"--run", "--model", "3"}, 1, "lumisk: --model takes 1 or 2, not \"3\""},
-      {{"--run", "--length", "6o0"}, 1, "lumisk: --length takes a whole number, not \"6o0\""},
+      {{"--run", "--model", "3"}, 1, "lumisk: --model must be 1 or 2, not \"3\""},
+      {{"--run", "--length", "6o0"}, 1,
+       "lumisk: --length must be a whole number from -2147483648 to 2147483647, not \"6o0\""},
       {{"--noise", "--length", "99999999999"}, 1,
-       "lumisk: --length takes a whole number from -2147483648 to 2147483647, not \"99999999999\""},
-      {{"--run", "--variance", "nan"}, 1, "lumisk: --variance takes a finite number, not \"nan\""},
+       "lumisk: --length must be a whole number from -2147483648 to 2147483647, not \"99999999999\""},
+      {{"--run", "--variance", "nan"}, 1, "lumisk: --variance must be a finite number, not \"nan\""},
       {{"--mseq", "--register", "14"}, 1, "the register length n must be 1 to 13, not 14"},
   };
   for (const Case& c : cases) {

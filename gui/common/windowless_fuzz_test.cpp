@@ -169,27 +169,27 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 const std::string kHuge(400, '9');
 
 // The values tried for each kind of flag.
-std::vector<std::string> ValuesOf(const WindowlessFlag& flag) {
-  switch (flag.value) {
-    case FlagValue::kWholeNumber:
+std::vector<std::string> ValuesOf(const FlagRow& flag) {
+  switch (flag.check.kind) {
+    case FlagKind::kWholeNumber:
       return {"2147483647", "-2147483648", "2147483648", "-2147483649", kHuge, "-" + kHuge,
               "1e308", "-1", "0", "1", "1.5", "-0.5", "0.0", "1e99", "abc", "", "nan", "inf",
               "0x10", "+5", " 5", "5 ", "1\n2", "5\r"};
-    case FlagValue::kNumber:
+    case FlagKind::kNumber:
       return {"1e308", "-1e308", "1e309", "-1e309", "2147483647", "-2147483648", kHuge,
               std::string(30, '9'), "4.9e-324", "-1", "0", "0.5", "-0.5", "1", "abc", "",
               "nan", "inf", "-inf", "1,5", "0x1p3", "0.5\n1"};
-    case FlagValue::kChoice: {
-      std::vector<std::string> values = flag.choices;
+    case FlagKind::kChoice: {
+      std::vector<std::string> values = flag.check.choices;
       for (const char* other :
            {"", "abc", "0", "-1", "3", "2147483647", "1.5", "1e308", "1\n", "\x1b[2J"}) {
         values.push_back(other);
       }
       return values;
     }
-    case FlagValue::kFileName:
+    case FlagKind::kText:
       return {"run.png", "", "missing/run.png", std::string(300, 'a') + ".png", "."};
-    case FlagValue::kNone:
+    default:
       break;
   }
   return {};
@@ -248,7 +248,7 @@ std::set<int> RangeContract(Program program, const std::string& action, const st
   return kDone;  // --method, --model: a word among the choices
 }
 
-Allowed Contract(Program program, const std::string& action, const WindowlessFlag& flag,
+Allowed Contract(Program program, const std::string& action, const FlagRow& flag,
                  const std::string& value) {
   Allowed allowed;
   const bool lumisk = program == Program::kLumisk;
@@ -256,8 +256,8 @@ Allowed Contract(Program program, const std::string& action, const WindowlessFla
     allowed.statuses = kUsage;  // --png draws a run
     return allowed;
   }
-  switch (flag.value) {
-    case FlagValue::kWholeNumber:
+  switch (flag.check.kind) {
+    case FlagKind::kWholeNumber:
       if (!WholeNumber(value)) {
         allowed.statuses = kRefused;
         allowed.names_flag = true;
@@ -265,7 +265,7 @@ Allowed Contract(Program program, const std::string& action, const WindowlessFla
         allowed.statuses = RangeContract(program, action, flag.name, value);
       }
       break;
-    case FlagValue::kNumber:
+    case FlagKind::kNumber:
       if (!Number(value)) {
         allowed.statuses = kRefused;
         allowed.names_flag = true;
@@ -273,15 +273,16 @@ Allowed Contract(Program program, const std::string& action, const WindowlessFla
         allowed.statuses = RangeContract(program, action, flag.name, value);
       }
       break;
-    case FlagValue::kChoice:
-      if (std::find(flag.choices.begin(), flag.choices.end(), value) == flag.choices.end()) {
+    case FlagKind::kChoice:
+      if (std::find(flag.check.choices.begin(), flag.check.choices.end(), value) ==
+          flag.check.choices.end()) {
         allowed.statuses = kRefused;
         allowed.names_flag = true;
       } else {
         allowed.statuses = kDone;
       }
       break;
-    case FlagValue::kFileName:
+    case FlagKind::kText:
       if (value.empty()) {
         allowed.statuses = kRefused;
         allowed.names_flag = true;
@@ -292,7 +293,7 @@ Allowed Contract(Program program, const std::string& action, const WindowlessFla
         allowed.output_may_fail = true;
       }
       break;
-    case FlagValue::kNone:
+    default:
       break;
   }
   return allowed;
@@ -323,7 +324,7 @@ std::vector<Case> AllCases() {
   };
   const struct {
     Program program;
-    const WindowlessProgram& windowless;
+    const Grammar& windowless;
     std::vector<std::string> actions;
   } programs[] = {
       {Program::kKorvane, korvane::KorvaneWindowless(), {kRunFlag}},
@@ -331,8 +332,8 @@ std::vector<Case> AllCases() {
   };
   for (const auto& p : programs) {
     for (const std::string& action : p.actions) {
-      for (const WindowlessFlag& flag : p.windowless.flags) {
-        if (flag.value == FlagValue::kNone) {
+      for (const FlagRow& flag : p.windowless.commands.front().flags) {
+        if (flag.check.kind == FlagKind::kSwitch) {
           // A flag without a value given one, then a flag that wants one last.
           add(p.program, action, flag.name, "=1", {"--" + action, "--" + flag.name + "=1"},
               {kUsage});
@@ -508,6 +509,35 @@ TEST(WindowlessHelp, EachFlagGivesTheEndsOfTheRangeItsRefusalNames) {
     ASSERT_FALSE(help.empty()) << "no --" << c.flag << " in the help";
     EXPECT_TRUE(WholeNumbersIn(help).contains(range->first)) << range->first << " not in\n" << help;
     EXPECT_TRUE(WholeNumbersIn(help).contains(range->second)) << range->second << " not in\n" << help;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// Each program's help lists every flag of its table with its value and, for
+// a choice, every word it takes, from the same table the parser reads.
+TEST(WindowlessHelp, ListsEveryFlagOfTheTableAndEveryWordOfAChoice) {
+  setenv("SYSID_ENCODING", "UTF-8", 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const TempDir dir;
+  const struct {
+    const char* binary;
+    const Grammar& grammar;
+  } programs[] = {{KORVANE_BINARY, korvane::KorvaneWindowless()},
+                  {LUMISK_BINARY, lumisk::LumiskWindowless()}};
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.grammar.tool);
+    const Outcome help = RunBinary(p.binary, {"--run", "--length", "x", "--help"}, dir.path());
+    ASSERT_EQ(help.status, 0) << help.err;
+    EXPECT_TRUE(help.out.starts_with("Usage: " + p.grammar.tool + " ")) << help.out;
+    for (const FlagRow& flag : p.grammar.commands.front().flags) {
+      const std::string lines = FlagHelp(help.out, flag.name);
+      EXPECT_TRUE(lines.starts_with("  --" + flag.name +
+                                    (flag.value_name.empty() ? "" : " " + flag.value_name)))
+          << flag.name << ":\n" << help.out;
+      for (const std::string& word : flag.check.choices) {
+        EXPECT_NE(lines.find(word), std::string::npos) << word << " not in\n" << lines;
+      }
+    }
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

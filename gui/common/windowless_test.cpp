@@ -17,22 +17,31 @@ namespace {
 using ::sysid::testing::ScopedEnv;
 using ::testing::HasSubstr;
 
-// A program with one flag of every kind.
-const WindowlessProgram& Program() {
-  static const WindowlessProgram program{
+// A program with one flag of every kind the dialogs take.
+const Grammar& Program() {
+  static const Grammar program{
       "prog",
-      "prog: a test program.\n",
-      {{kRunFlag, FlagValue::kNone, "", "run"},
-       {kLengthFlag, FlagValue::kWholeNumber, "N", "the length,\nabove 10"},
-       {kMeanFlag, FlagValue::kNumber, "m", "the mean"},
-       {"method", FlagValue::kChoice, "M", "the method", {"aic", "ftest", "pureaic"}},
-       {kPngFlag, FlagValue::kFileName, "FILE", "the picture"},
-       {kJsonFlag, FlagValue::kNone, "", "JSON"}},
-      "After the flags.\n"};
+      "",
+      "",
+      {{"",
+        "",
+        {},
+        "A test program.\n",
+        {},
+        {{kRunFlag, "", "", "run", Switch()},
+         {kLengthFlag, "N", "", "the length,\nabove 10", AnyWholeNumber()},
+         {kMeanFlag, "m", "", "the mean", AnyNumber()},
+         {"method", "M", "", "the method", Choice({"aic", "ftest", "pureaic"})},
+         {kPngFlag, "FILE", "", "the picture", Text()},
+         {kJsonFlag, "", "", "JSON", Switch()}},
+        "After the flags.\n"}},
+      ""};
   return program;
 }
 
-TEST(WindowlessCommandLine, ValuesOfTheirKindOnly) {
+// The dialogs' fields take any value of their kind: their ranges are the
+// method's to check, in its own words.
+TEST(ReadField, ValuesOfTheirKindOnly) {
   struct Case {
     std::string flag, value;
     std::string problem;  // "" when the value is taken
@@ -41,110 +50,86 @@ TEST(WindowlessCommandLine, ValuesOfTheirKindOnly) {
       {"length", "-2147483648", ""},
       {"length", "0", ""},
       {"length", "2147483648",
-       "--length takes a whole number from -2147483648 to 2147483647, not \"2147483648\""},
+       "--length must be a whole number from -2147483648 to 2147483647, not \"2147483648\""},
       {"length", "-99999999999999999999999999999999999999999999999",
-       "--length takes a whole number from -2147483648 to 2147483647, not "
+       "--length must be a whole number from -2147483648 to 2147483647, not "
        "\"-999999999999999999999999999999999999999...\" (48 characters)"},
-      {"length", "1.5", "--length takes a whole number, not \"1.5\""},
-      {"length", "1e3", "--length takes a whole number, not \"1e3\""},
-      {"length", "", "--length takes a whole number, not \"\""},
-      {"length", "+5", "--length takes a whole number, not \"+5\""},
-      {"length", " 5", "--length takes a whole number, not \" 5\""},
-      {"length", "0x10", "--length takes a whole number, not \"0x10\""},
+      {"length", "1.5", "--length must be a whole number from -2147483648 to 2147483647, not \"1.5\""},
+      {"length", "0x10", "--length must be a whole number from -2147483648 to 2147483647, not \"0x10\""},
       // A control character is written as its escape: the message stays one line.
-      {"length", "1\n2", "--length takes a whole number, not \"1\\n2\""},
-      {"length", "5\r\x1b", "--length takes a whole number, not \"5\\r\\x1b\""},
+      {"length", "5\r\x1b",
+       "--length must be a whole number from -2147483648 to 2147483647, not \"5\\r\\x1b\""},
       {"mean", "1e308", ""},
       {"mean", "-0.5", ""},
       {"mean", "2147483648", ""},
-      {"mean", "1e309", "--mean takes a finite number, not \"1e309\""},
-      {"mean", "nan", "--mean takes a finite number, not \"nan\""},
-      {"mean", "-inf", "--mean takes a finite number, not \"-inf\""},
-      {"mean", "1,5", "--mean takes a finite number, not \"1,5\""},
-      {"mean", "abc", "--mean takes a finite number, not \"abc\""},
-      {"method", "ftest", ""},
-      {"method", "FTEST", "--method takes aic, ftest or pureaic, not \"FTEST\""},
-      {"png", "", "--png takes a file name, not \"\""},
+      {"mean", "1e309", "--mean must be a finite number, not \"1e309\""},
+      {"mean", "nan", "--mean must be a finite number, not \"nan\""},
+      {"mean", "1,5", "--mean must be a finite number, not \"1,5\""},
+      {"png", "", "--png must be a file name, not \"\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flag + " " + c.value);
-    const WindowlessCommandLine command_line(Program(), {"--run", "--" + c.flag, c.value});
-    ASSERT_EQ(command_line.usage_problem(), "");
+    const CommandLine line(Program(), {"--run", "--" + c.flag, c.value});
+    ASSERT_EQ(line.usage_problem(), "");
     std::string problem;
     try {
       int whole = 0;
       double number = 0;
       std::string name;
       if (c.flag == "length") {
-        command_line.Read(c.flag, &whole);
+        ReadField(line, c.flag, &whole);
         EXPECT_EQ(std::to_string(whole), c.value);
       } else if (c.flag == "mean") {
-        command_line.Read(c.flag, &number);
+        ReadField(line, c.flag, &number);
         EXPECT_EQ(number, std::stod(c.value));
-      } else if (c.flag == "method") {
-        command_line.ReadChoice(c.flag, &whole);
-        EXPECT_EQ(whole, 1);
       } else {
-        command_line.Read(c.flag, &name);
+        ReadField(line, c.flag, &name);
       }
-    } catch (const WindowlessValueError& e) {
+    } catch (const CommandLineValueError& e) {
       problem = e.what();
     }
     EXPECT_EQ(problem, c.problem);
   }
 }
 
-TEST(WindowlessCommandLine, FlagsAbsentKeepTheFieldAndTheLastValueCounts) {
-  const WindowlessCommandLine command_line(Program(), {"--length", "5", "--run", "--length=7"});
+TEST(ReadField, FlagsAbsentKeepTheFieldAndTheLastValueCounts) {
+  const CommandLine line(Program(), {"--length", "5", "--run", "--length=7"});
   int length = 600;
   double mean = 0.25;
-  command_line.Read(kLengthFlag, &length);
-  command_line.Read(kMeanFlag, &mean);
+  ReadField(line, kLengthFlag, &length);
+  ReadField(line, kMeanFlag, &mean);
   EXPECT_EQ(length, 7);
   EXPECT_EQ(mean, 0.25);
-  EXPECT_EQ(command_line.Given(), (std::vector<std::string>{"length", "run", "length"}));
+  EXPECT_EQ(line.Given(), (std::vector<std::string>{"length", "run", "length"}));
   // A value that looks like a flag is the flag's value, a negative number above all.
-  const WindowlessCommandLine negative(Program(), {"--length", "-5", "--png", "--run"});
-  negative.Read(kLengthFlag, &length);
+  const CommandLine negative(Program(), {"--length", "-5", "--png", "--run"});
+  ReadField(negative, kLengthFlag, &length);
   EXPECT_EQ(length, -5);
   EXPECT_FALSE(negative.Has(kRunFlag));
 }
 
-TEST(WindowlessCommandLine, FileNamesKeepTheirBytes) {
+TEST(ReadField, FileNamesKeepTheirBytes) {
   const std::string gbk_name = "\xb2\xe2\xca\xd4.png";  // not UTF-8
-  const WindowlessCommandLine command_line(Program(), {"--run", "--png", gbk_name});
+  const CommandLine line(Program(), {"--run", "--png", gbk_name});
   std::string png;
-  command_line.Read(kPngFlag, &png);
+  ReadField(line, kPngFlag, &png);
   EXPECT_EQ(png, gbk_name);
 }
 
-TEST(WindowlessCommandLine, WhatCannotBeParsed) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string problem;
-  } cases[] = {
-      {{"--run", "--fast"}, "unknown flag \"--fast\""},
-      {{"--run", "--fa\nst"}, "unknown flag \"--fa\\nst\""},
-      {{"--fast=1", "--run"}, "unknown flag \"--fast=1\""},
-      {{"-x"}, "unknown flag \"-x\""},
-      {{"--run", "--length"}, "--length needs a value"},
-      {{"--run=1"}, "--run takes no value, not \"--run=1\""},
-      {{"--run", "run.png"}, "unexpected word \"run.png\": every argument is a flag"},
-      {{"--run", "--", "--length"}, "unexpected word \"--length\": every argument is a flag"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    const WindowlessCommandLine command_line(Program(), c.args);
-    EXPECT_EQ(command_line.usage_problem(), c.problem);
-    EXPECT_FALSE(command_line.help());
-  }
-  EXPECT_TRUE(WindowlessCommandLine(Program(), {"--fast", "-h"}).help());
-  EXPECT_TRUE(WindowlessCommandLine(Program(), {"--run", "--help", "--length"}).help());
+// Qt's own arguments go to QApplication, with their values.
+TEST(WithoutQtArguments, LeavesTheProgramsOwn) {
+  EXPECT_EQ(WithoutQtArguments({"-platform", "offscreen", "-style=fusion", "-reverse"}),
+            std::vector<std::string>{});
+  EXPECT_EQ(WithoutQtArguments({"--run", "-platform", "offscreen", "--length", "-5"}),
+            (std::vector<std::string>{"--run", "--length", "-5"}));
+  EXPECT_EQ(WithoutQtArguments({"--platform", "x"}), (std::vector<std::string>{"--platform", "x"}));
 }
 
 TEST(WindowlessHelp, ListsEveryFlagWithItsValueAndLinesUpTheDescriptions) {
-  EXPECT_EQ(WindowlessHelp(Program()),
-            "prog: a test program.\n"
+  EXPECT_EQ(HelpText(Program(), nullptr),
+            "Usage: prog [--run] [--length N] [--mean m] [--method M] [--png FILE] [--json]\n"
+            "\n"
+            "A test program.\n"
             "\n"
             "Flags:\n"
             "  --run       run\n"
@@ -215,10 +200,10 @@ TEST(WindowlessResult, PanesAsTextStandUnderTheirHeadingsWithAnEmptyLineBetween)
 
 TEST(RunWindowless, ExitStatusesAndOneLineOnStandardError) {
   ScopedEnv utf8("SYSID_ENCODING", "UTF-8");
-  const auto body = [](const WindowlessCommandLine& command_line) {
-    if (!command_line.Has(kRunFlag)) throw WindowlessUsageError("these flags need --run");
+  const auto body = [](const CommandLine& command_line) {
+    if (!command_line.Has(kRunFlag)) throw CommandLineUsageError("these flags need --run");
     int length = 600;
-    command_line.Read(kLengthFlag, &length);
+    ReadField(command_line, kLengthFlag, &length);
     if (length == 13) throw EncodingError("no GBK form");
     return length == 1 ? 1 : 0;
   };
@@ -230,15 +215,18 @@ TEST(RunWindowless, ExitStatusesAndOneLineOnStandardError) {
   } cases[] = {
       {{"--run"}, 0, ""},
       {{"--run", "--length", "1"}, 1, ""},
-      {{"--run", "--length", "x"}, 1, "prog: --length takes a whole number, not \"x\"\n"},
-      {{"--run", "--length", "x", "--json"}, 1, "prog: --length takes a whole number, not \"x\"\n",
-       "{\"message\":\"--length takes a whole number, not \\\"x\\\"\"}\n"},
+      {{"--run", "--length", "x"}, 1,
+       "prog: --length must be a whole number from -2147483648 to 2147483647, not \"x\"\n"},
+      {{"--run", "--length", "x", "--json"}, 1,
+       "prog: --length must be a whole number from -2147483648 to 2147483647, not \"x\"\n",
+       "{\"message\":\"--length must be a whole number from -2147483648 to 2147483647, not "
+       "\\\"x\\\"\"}\n"},
       {{"--run", "--length", "13"}, 1, "no GBK form\n"},
       {{"--run", "--length", "13", "--json"}, 1, "no GBK form\n", "{\"message\":\"no GBK form\"}\n"},
       {{"--length", "1"}, 2, "prog: these flags need --run (see prog --help)\n"},
       {{"--length", "1", "--json"}, 2, "prog: these flags need --run (see prog --help)\n"},
       {{"--run", "--fast"}, 2, "prog: unknown flag \"--fast\" (see prog --help)\n"},
-      {{"--fast", "--help"}, 0, "", WindowlessHelp(Program())},
+      {{"--fast", "--help"}, 0, "", HelpText(Program(), nullptr)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -254,7 +242,7 @@ TEST(RunWindowless, ExitStatusesAndOneLineOnStandardError) {
   EXPECT_EQ(err.str().find('\n'), err.str().size() - 1);
   std::ostringstream help;
   EXPECT_EQ(RunWindowless(Program(), {"-h"}, help, err, body), 0);
-  EXPECT_EQ(help.str(), WindowlessHelp(Program()));  // UTF-8 when the setting is unknown
+  EXPECT_EQ(help.str(), HelpText(Program(), nullptr));  // UTF-8 when the setting is unknown
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QAreaSeries>
 #include <QBarSeries>
 #include <QBarSet>
@@ -8,13 +9,13 @@
 #include <QScatterSeries>
 #include <QSet>
 #include <QXmlStreamReader>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <tuple>
 #include <string>
@@ -28,7 +29,6 @@
 #include "program_figures.h"
 #include "signal_file.h"
 #include "testing/file_size_limit.h"
-#include "testing/qt_application.h"
 #include "testing/temp_dir.h"
 #include "text.h"
 
@@ -127,9 +127,34 @@ std::vector<double> Bars(const QChart& chart, const QString& set_name) {
   return {};
 }
 
+// The one QApplication of these tests, offscreen as sysid-figures draws,
+// ended after the last test while Qt's own objects are still there.
+std::unique_ptr<QApplication>& Application() {
+  static std::unique_ptr<QApplication> application;
+  return application;
+}
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { Application().reset(); }
+};
+[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+class QtTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "figures_test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() != nullptr) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application() = std::make_unique<QApplication>(argc, argv);
+  }
+};
+
 // The demonstration of this test run in UTF-8 (the CTest fixture
 // demo_UTF-8), read only: a test that changes it works on a copy.
-class FiguresTest : public gui::testing::QtTest {
+class FiguresTest : public QtTest {
  protected:
   static fs::path Folder() { return SYSID_TEST_DEMO_UTF8; }
   static fs::path File(const std::string& program, const std::string& name) {
@@ -533,7 +558,7 @@ std::vector<double> YsOf(const QXYSeries* series) {
   return ys;
 }
 
-class LabFiguresTest : public gui::testing::QtTest {
+class LabFiguresTest : public QtTest {
  protected:
   // Every experiment of sysid-lab at a small size into the folder lab/.
   static void SetUpTestSuite() {

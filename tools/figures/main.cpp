@@ -6,94 +6,104 @@
 // sysid-figures --lab FOLDER draws instead the figures of sysid-lab's
 // experiments from FOLDER/lab/ (scripts/run-lab) into FOLDER/lab/figures/.
 #include <QApplication>
-#include <QCommandLineParser>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "folder_files.h"
 #include "lab_figures.h"
 #include "program_figures.h"
 
-int main(int argc, char** argv) {
-  // Figures are drawn offscreen: no display is needed.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("sysid-figures");
+namespace {
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
-      "Draws the figures of the suite's programs from the result files they wrote in a\n"
-      "demonstration folder (FOLDER/Dumarel, FOLDER/Brevane, ...) into FOLDER/figures/,\n"
-      "each as <program>-<what>.png and .svg.");
-  parser.addHelpOption();
-  parser.addPositionalArgument("FOLDER", "the demonstration folder (scripts/demo FOLDER)");
-  const QCommandLineOption only(
-      "program", "draw only the figures of PROGRAM (Dumarel, Brevane, ...; may be repeated)",
-      "PROGRAM");
-  parser.addOption(only);
-  const QCommandLineOption lab(
-      "lab",
-      "draw instead the figures of sysid-lab's experiments from FOLDER/lab/ (scripts/run-lab)\n"
-      "into FOLDER/lab/figures/, each as <experiment>-<what>.png and .svg");
-  parser.addOption(lab);
-  parser.process(app);
+const sysid::Grammar& FiguresGrammar() {
+  static const sysid::Grammar grammar{
+      "sysid-figures",
+      "",
+      "",
+      {{"",
+        "",
+        {"FOLDER [--program PROGRAM ...]", "--lab FOLDER"},
+        "Draws the figures of the suite's programs from the result files they wrote in a\n"
+        "demonstration folder (FOLDER/Dumarel, FOLDER/Brevane, ...) into FOLDER/figures/,\n"
+        "each as <program>-<what>.png and .svg. FOLDER is the demonstration folder\n"
+        "(scripts/demo FOLDER).\n",
+        {"FOLDER"},
+        {{"program", "PROGRAM", "",
+          "draw only the figures of PROGRAM (Dumarel, Brevane, ...;\nmay be repeated)",
+          sysid::Choice(sysid::figures::FigurePrograms())},
+         {"lab", "", "",
+          "draw instead the figures of sysid-lab's experiments from\n"
+          "FOLDER/lab/ (scripts/run-lab) into FOLDER/lab/figures/, each as\n"
+          "<experiment>-<what>.png and .svg",
+          sysid::Switch()}},
+        "A figure whose result file is missing or bad is one line on standard error;\n"
+        "the other figures are still drawn.\n"
+        "\n"
+        "Exit status: 0 every figure drawn; 1 a figure not drawn, FOLDER is not a\n"
+        "folder, or a flag's value is refused; 2 for a bad command line.\n"}},
+      ""};
+  return grammar;
+}
 
-  const QStringList positional = parser.positionalArguments();
-  if (positional.size() != 1) {
-    std::fprintf(stderr, "sysid-figures: give one FOLDER (see --help)\n");
-    return 1;
-  }
-  const std::filesystem::path folder(positional.front().toStdString());
+// A folder that exists, or a refusal naming it.
+void RequireFolder(const std::filesystem::path& folder) {
   if (!std::filesystem::is_directory(folder)) {
-    std::fprintf(stderr, "sysid-figures: %s is not a folder\n", folder.string().c_str());
-    return 1;
+    throw sysid::CommandLineValueError(folder.string() + " is not a folder");
   }
-  const QStringList chosen = parser.values(only);
-  for (const QString& name : chosen) {
-    const auto& all = sysid::figures::FigurePrograms();
-    if (std::find(all.begin(), all.end(), name.toStdString()) == all.end()) {
-      std::fprintf(stderr, "sysid-figures: --program %s: not a program of the suite\n",
-                   name.toStdString().c_str());
-      return 1;
-    }
+}
+
+int DrawFigures(const sysid::CommandLine& line) {
+  const std::filesystem::path folder(line.positionals().front());
+  const std::vector<int> chosen_indexes = line.Choices("program");
+  const bool lab_mode = line.Has("lab");
+  if (lab_mode && !chosen_indexes.empty()) {
+    throw sysid::CommandLineUsageError("--lab draws the experiments, not --program");
   }
-  const bool lab_mode = parser.isSet(lab);
-  if (lab_mode && !chosen.isEmpty()) {
-    std::fprintf(stderr, "sysid-figures: --lab draws the experiments, not --program\n");
-    return 1;
-  }
+  RequireFolder(folder);
+  if (lab_mode) RequireFolder(folder / "lab");
   // The folders read and written must lie inside FOLDER (results/folder_files.h).
   try {
-    if (lab_mode && !sysid::results::SubFolder(folder, "lab")) {
-      std::fprintf(stderr, "sysid-figures: %s is not a folder\n", (folder / "lab").string().c_str());
-      return 1;
-    }
+    if (lab_mode) (void)sysid::results::SubFolder(folder, "lab");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sysid-figures: %s\n", e.what());
     return 1;
   }
+  std::vector<std::string> chosen;
+  for (int index : chosen_indexes) chosen.push_back(sysid::figures::FigurePrograms()[index]);
+
   const std::filesystem::path relative_out = lab_mode ? "lab/figures" : "figures";
   const std::filesystem::path out = folder / relative_out;
+  // Checked before it is created (a dangling link there would create its
+  // target) and after.
+  const auto outside = [&] {
+    try {
+      (void)sysid::results::SubFolder(folder, relative_out);
+      return false;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "sysid-figures: %s; no figure is written\n", e.what());
+      return true;
+    }
+  };
+  if (outside()) return 1;
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
-  try {
-    if (ec || !sysid::results::SubFolder(folder, relative_out)) {
-      std::fprintf(stderr, "sysid-figures: %s: cannot be created\n", out.string().c_str());
-      return 1;
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "sysid-figures: %s; no figure is written\n", e.what());
+  if (ec) {
+    std::fprintf(stderr, "sysid-figures: %s: cannot be created\n", out.string().c_str());
     return 1;
   }
+  if (outside()) return 1;
 
   int problems = 0;
   const std::vector<std::string>& names =
       lab_mode ? sysid::figures::LabExperiments() : sysid::figures::FigurePrograms();
   for (const std::string& name : names) {
-    if (!chosen.isEmpty() && !chosen.contains(QString::fromStdString(name))) continue;
+    if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), name) == chosen.end()) continue;
     sysid::figures::ProgramFigures figures =
         lab_mode ? sysid::figures::BuildLabFigures(name, folder / "lab")
                  : sysid::figures::BuildProgramFigures(name, folder);
@@ -113,4 +123,18 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   return problems == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Figures are drawn offscreen: no display is needed.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // QApplication takes Qt's own arguments (-platform, ...) out of argv.
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("sysid-figures");
+  const int status = sysid::RunCommandLine(FiguresGrammar(), {argv + 1, argv + argc}, std::cout,
+                                           std::cerr, DrawFigures);
+  std::fflush(stdout);
+  return status;
 }

@@ -26,12 +26,17 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+
 namespace sysid::lab {
 
-// Runs sysid-lab with `args` (without the program name) in `cwd`. A bad
-// command line (an unknown experiment or flag, a value out of its range) or
-// a file that cannot be written is one line on `err` and status 1. Progress
-// goes to `terminal` when it is not null.
+// sysid-lab's grammar: an experiment is a command.
+const Grammar& LabGrammar();
+
+// Runs sysid-lab with `args` (without the program name) in `cwd`; progress
+// goes to `terminal` when it is not null. Exit status 2 for a usage error
+// (an unknown experiment or flag, a flag without its value), 1 for a value
+// its check refuses or a file that cannot be written, each one line on `err`.
 int RunLab(const std::vector<std::string>& args, const std::filesystem::path& cwd,
            std::ostream& out, std::ostream& err, std::ostream* terminal = nullptr);
 

@@ -2,7 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "coloured.h"
+#include "bias.h"
+#include "convergence.h"
+#include "lab_input.h"
 #include "tracking.h"
 #include "order.h"
 

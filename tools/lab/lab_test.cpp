@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "testing/temp_dir.h"
-#include "coloured.h"
+#include "bias.h"
+#include "convergence.h"
+#include "lab_input.h"
 #include "tracking.h"
 #include "order.h"
 
@@ -156,7 +158,7 @@ TEST(Order, AicFindsTheTrueOrderAndTheFTestOverfitsAtItsLevel) {
 
 TEST(Lab, TrackingWritesRepeatableFiles) {
   TempDir dir;
-  const std::vector<std::string> args = {"tracking", "--runs", "6", "--samples", "500",
+  const std::vector<std::string> args = {"tracking", "--runs=6", "--samples", "500",
                                          "--seed", "9", "--out", "results", "--threads", "3"};
   const Result first = Lab(dir, args);
   ASSERT_EQ(first.status, 0) << first.err;
@@ -211,55 +213,98 @@ TEST(Lab, EveryExperimentWritesTheSameFilesOnOneThreadAndOnMany) {
   }
 }
 
-TEST(Lab, BadCommandLinesAreOneLineAndStatusOne) {
+// A refused value exits 1, a usage error 2; each is one line and writes
+// nothing.
+TEST(Lab, BadCommandLinesAreOneLineAndWriteNothing) {
   struct Case {
     std::vector<std::string> args;
+    int status;
     const char* message;
   } cases[] = {
-      {{"sweep"}, "unknown experiment \"sweep\" (one of: "},
-      {{"tracking", "--runs", "0"}, "--runs must be a whole number from 1 to"},
-      {{"tracking", "--runs", "-5"}, "--runs must be a whole number from 1 to"},
-      {{"tracking", "--runs", "many"}, "not \"many\""},
-      {{"tracking", "--variance", "nan"}, "--variance must be a number in [0, 1e+06], not \"nan\""},
-      {{"tracking", "--band", "0.05x"}, "--band must be a number in (0, 1], not \"0.05x\""},
-      {{"tracking", "--lambdas", "0.99,0"}, "--lambdas takes numbers in (0, 1]"},
-      {{"tracking", "--lambdas", "1.01"}, "--lambdas takes numbers in (0, 1]"},
-      {{"tracking", "--lambdas", "0.9,,0.8"}, "--lambdas takes numbers"},
-      {{"tracking", "--windows", "50,901"}, "--windows takes whole numbers from 2 to 900"},
-      {{"tracking", "--samples", "600", "--windows", "601"}, "from 2 to 600"},
-      {{"tracking", "--seed", "-1"}, "--seed must be a whole number from 0"},
-      {{"tracking", "--window", "50"}, "unknown flag \"--window\""},
-      {{"tracking", "--runs"}, "--runs needs a value"},
-      {{"bias", "--runs", "0"}, "--runs must be a whole number from 1 to"},
-      {{"bias", "--variances", "0.1,-1"}, "--variances takes numbers in [0, 1e+06]"},
-      {{"convergence", "--lengths", "100,5"}, "--lengths takes whole numbers from 10 to"},
-      {{"convergence", "--variance", "one"}, "--variance must be a number in [0, 1e+06]"},
-      {{"order", "--runs", "0"}, "--runs must be a whole number from 1 to"},
-      {{"order", "--lengths", "20"}, "--lengths takes whole numbers from 30 to"},
+      {{"sweep"}, 2,
+       "sysid-lab: unknown command \"sweep\" (one of: tracking, bias, convergence, order) (see "
+       "sysid-lab --help)"},
+      {{}, 2, "sysid-lab: no command given (see sysid-lab --help)"},
+      {{"tracking", "--window", "50"}, 2,
+       "sysid-lab tracking: unknown flag \"--window\" (see sysid-lab tracking --help)"},
+      {{"tracking", "--runs"}, 2, "sysid-lab tracking: --runs needs a value (see sysid-lab tracking --help)"},
+      {{"tracking", "--runs", "5", "extra"}, 2, "unexpected argument \"extra\""},
+      {{"tracking", "--runs", "0"}, 1,
+       "sysid-lab tracking: --runs must be a whole number from 1 to 100000000, not \"0\""},
+      {{"tracking", "--runs=-5"}, 1, "--runs must be a whole number from 1 to 100000000, not \"-5\""},
+      {{"tracking", "--runs", "many"}, 1, "not \"many\""},
+      {{"tracking", "--samples", "100"}, 1,
+       "--samples must be a whole number from 300 to 10000000, not \"100\""},
+      {{"tracking", "--variance", "nan"}, 1, "--variance must be a number in [0, 1000000], not \"nan\""},
+      {{"tracking", "--band", "0.05x"}, 1, "--band must be a number in (0, 1], not \"0.05x\""},
+      {{"tracking", "--lambdas", "0.99,0"}, 1,
+       "--lambdas must be numbers in (0, 1] separated by commas, not \"0.99,0\""},
+      {{"tracking", "--lambdas", "1.01"}, 1, "--lambdas must be numbers in (0, 1]"},
+      {{"tracking", "--lambdas", "0.9,,0.8"}, 1, "--lambdas must be numbers"},
+      {{"tracking", "--windows", "50,901"}, 1, "--windows must be whole numbers from 2 to 900"},
+      {{"tracking", "--samples", "600", "--windows", "601"}, 1, "from 2 to 600"},
+      {{"tracking", "--steady", "602"}, 1, "--steady must be a whole number from 2 to 601"},
+      {{"tracking", "--seed", "-1"}, 1, "--seed must be a whole number from 0"},
+      {{"tracking", "--threads", "5000"}, 1, "--threads must be a whole number from 0 to 4096"},
+      {{"tracking", "--out", ""}, 1, "--out must be a file name, not \"\""},
+      {{"bias", "--runs", "0"}, 1, "--runs must be a whole number from 1 to"},
+      {{"bias", "--variances", "0.1,-1"}, 1, "--variances must be numbers in [0, 1000000]"},
+      {{"convergence", "--lengths", "100,5"}, 1, "--lengths must be whole numbers from 10 to"},
+      {{"convergence", "--variance", "one"}, 1, "--variance must be a number in [0, 1000000]"},
+      {{"order", "--runs", "0"}, 1, "--runs must be a whole number from 1 to"},
+      {{"order", "--lengths", "20"}, 1, "--lengths must be whole numbers from 30 to"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     TempDir dir;
     const Result r = Lab(dir, c.args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
     EXPECT_THAT(r.err, ::testing::HasSubstr(c.message));
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(dir / "tracking_runs.csv"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
 }
 
-TEST(Lab, HelpNamesEveryExperimentAndFlag) {
+// A file that cannot be written is one line and status 1; the settings file
+// is written last, so a run that fails leaves none.
+TEST(Lab, UnwritableFileIsOneLineAndNoSettings) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "tracking_runs.csv" / "inside");
+  const Result r = Lab(dir, {"tracking", "--runs", "2", "--samples", "600"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, ::testing::StartsWith("sysid-lab tracking: cannot write "));
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "tracking_settings.txt"));
+}
+
+// The help of each experiment states the check and the default of every
+// flag of its table, so that the help and the checks cannot drift apart.
+TEST(Lab, HelpStatesEveryCheckAndDefaultOfEachExperiment) {
   TempDir dir;
   const Result usage = Lab(dir, {"--help"});
   EXPECT_EQ(usage.status, 0);
-  for (const char* name : {"tracking", "bias", "convergence"}) {
-    EXPECT_THAT(usage.out, ::testing::HasSubstr(name));
+  EXPECT_THAT(usage.out, ::testing::StartsWith("Usage: sysid-lab tracking [--runs N]"));
+  for (const Command& command : LabGrammar().commands) {
+    SCOPED_TRACE(command.name);
+    EXPECT_THAT(usage.out, ::testing::HasSubstr("\n  " + command.name + " "));
+    EXPECT_EQ(command.summary.find('\n'), std::string::npos) << "one line in the list";
+    // --help after other flags too.
+    const Result help = Lab(dir, {command.name, "--runs", "5", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, ::testing::StartsWith("sysid-lab " + command.name + ": " + command.summary +
+                                                "\n\nUsage: sysid-lab " + command.name +
+                                                " [--runs N]"));
+    for (const FlagRow& row : command.flags) {
+      SCOPED_TRACE(row.name);
+      EXPECT_THAT(help.out, ::testing::HasSubstr("\n  --" + row.name + " " + row.value_name + " "));
+      if (row.check.stated) {
+        EXPECT_THAT(help.out, ::testing::HasSubstr(CheckText(row.check)));
+      }
+      EXPECT_THAT(help.out, ::testing::HasSubstr("default " + row.fallback));
+    }
   }
-  const Result flags = Lab(dir, {"tracking", "--help"});
-  EXPECT_EQ(flags.status, 0);
-  EXPECT_THAT(flags.out, ::testing::HasSubstr("--lambdas"));
-  EXPECT_THAT(flags.out, ::testing::HasSubstr("(default 1,0.99,0.98,0.95)"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

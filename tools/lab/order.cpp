@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <ostream>
 
+#include "csv_table.h"
 #include "korvane.h"
+#include "lab_input.h"
+#include "lab_output.h"
 #include "seeded_noise.h"
 #include "text.h"
 
@@ -56,20 +59,20 @@ std::vector<OrderRun> RunOrder(const OrderSettings& settings, int threads, Progr
   return runs;
 }
 
-std::vector<FlagDefinition> OrderFlags() {
-  return ExperimentFlags("100", {
-      {"lengths", "200,600", "record lengths N, each from 30 to 1000000"},
-      {"variances", "0.01,0.1,1", "variances of the white noise e, each in [0, 1e6]"},
-  });
+Command OrderCommand() {
+  return ExperimentCommand(
+      "order", "100",
+      {{"lengths", "N", "200,600", "record lengths N", WholeNumbers({30}, {1000000})},
+       {"variances", "V", "0.01,0.1,1", "variances of the white noise e", Numbers({0}, {1e6})}});
 }
 
-void OrderExperiment(const Flags& flags, const std::filesystem::path& folder, int threads,
+void OrderExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
                      std::ostream& out, std::ostream* terminal) {
   OrderSettings settings;
-  settings.runs = RunCount(flags);
-  settings.seed = flags.Seed("seed");
-  settings.lengths = flags.IntList("lengths", 30, 1000000);
-  settings.variances = flags.DoubleList("variances", 0.0, 1e6);
+  settings.runs = RunCount(line);
+  settings.seed = line.Seed("seed");
+  settings.lengths = line.WholeNumbers("lengths");
+  settings.variances = line.Numbers("variances");
   const std::vector<OrderRun> runs = RunWithProgress(
       terminal, "order", settings.runs,
       [&](Progress* progress) { return RunOrder(settings, threads, progress); });
@@ -103,7 +106,7 @@ void OrderExperiment(const Flags& flags, const std::filesystem::path& folder, in
   }
   WriteLabFile(folder, "order_runs.csv", per_run.text());
   WriteLabFile(folder, "order_summary.csv", histogram.text());
-  WriteSettingsFile(folder, "order", flags, settings.seed, settings.runs);
+  WriteSettingsFile(folder, line, settings.seed, settings.runs);
 }
 
 }  // namespace sysid::lab

@@ -20,7 +20,8 @@
 #include <iosfwd>
 #include <vector>
 
-#include "lab_common.h"
+#include "experiment.h"
+#include "parallel_runs.h"
 
 namespace sysid::lab {
 
@@ -48,8 +49,8 @@ using OrderRun = std::vector<std::vector<std::array<OrderChoice, kOrderMethods>>
 std::vector<OrderRun> RunOrder(const OrderSettings& settings, int threads,
                                Progress* progress = nullptr);
 
-std::vector<FlagDefinition> OrderFlags();
-void OrderExperiment(const Flags& flags, const std::filesystem::path& folder, int threads,
+Command OrderCommand();
+void OrderExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
                      std::ostream& out, std::ostream* terminal);
 
 }  // namespace sysid::lab

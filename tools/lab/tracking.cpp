@@ -7,6 +7,9 @@
 #include <ostream>
 
 #include "brevane.h"
+#include "csv_table.h"
+#include "lab_input.h"
+#include "lab_output.h"
 #include "dumarel.h"
 #include "seeded_noise.h"
 #include "text.h"
@@ -134,33 +137,37 @@ std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
   return summaries;
 }
 
-std::vector<FlagDefinition> TrackingFlags() {
-  return ExperimentFlags("200", {
-      {"samples", "900", "record length N: the targets y(2) .. y(N + 1); the switch is at 300"},
-      {"variance", "0.1", "variance of the white noise v"},
-      {"lambdas", "1,0.99,0.98,0.95", "forgetting factors, each in (0, 1]"},
-      {"windows", "50,100,200,400", "sliding-window lengths, each from 2 to N"},
-      {"band", "0.05", "relative distance to (0.6, 0.3) that counts as tracked"},
-      {"steady", "200", "samples at the end of the record over which the variance is taken"},
-  });
+Command TrackingCommand() {
+  return ExperimentCommand(
+      "tracking", "200",
+      {{"samples", "N", "900", "record length N: the targets y(2) .. y(N + 1); the switch is at 300",
+        WholeNumber({kSwitchSample}, {10000000})},
+       {"variance", "V", "0.1", "variance of the white noise v", Number({0}, {1e6})},
+       {"lambdas", "L", "1,0.99,0.98,0.95", "forgetting factors", NumbersAbove({0}, {1})},
+       {"windows", "W", "50,100,200,400", "sliding-window lengths", WholeNumbers({2}, {0, "samples"})},
+       {"band", "B", "0.05", "relative distance to (0.6, 0.3) that counts as tracked",
+        NumberAbove({0}, {1})},
+       // The steady stretch lies after the switch and holds two samples at least.
+       {"steady", "S", "200", "samples at the end of the record over which the variance is taken",
+        WholeNumber({2}, {1.0 - kSwitchSample, "samples"})}});
 }
 
-TrackingSettings TrackingFromFlags(const Flags& flags) {
+TrackingSettings TrackingFromLine(const CommandLine& line) {
   TrackingSettings s;
-  s.runs = RunCount(flags);
-  s.seed = flags.Seed("seed");
-  s.samples = flags.Int("samples", kSwitchSample, 10000000);
-  s.variance = flags.Double("variance", 0.0, 1e6);
-  s.lambdas = flags.DoubleList("lambdas", 0.0, 1.0, /*open_low=*/true);
-  s.windows = flags.IntList("windows", 2, s.samples);
-  s.band = flags.Double("band", 0.0, 1.0, /*open_low=*/true);
-  s.steady = flags.Int("steady", 2, s.samples + 1 - kSwitchSample);
+  s.runs = RunCount(line);
+  s.seed = line.Seed("seed");
+  s.samples = line.WholeNumber("samples");
+  s.variance = line.Number("variance");
+  s.lambdas = line.Numbers("lambdas");
+  s.windows = line.WholeNumbers("windows");
+  s.band = line.Number("band");
+  s.steady = line.WholeNumber("steady");
   return s;
 }
 
-void TrackingExperiment(const Flags& flags, const std::filesystem::path& folder, int threads,
+void TrackingExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
                         std::ostream& out, std::ostream* terminal) {
-  const TrackingSettings settings = TrackingFromFlags(flags);
+  const TrackingSettings settings = TrackingFromLine(line);
   const std::vector<TrackingRun> runs = RunWithProgress(
       terminal, "tracking", settings.runs,
       [&](Progress* progress) { return RunTracking(settings, threads, progress); });
@@ -200,7 +207,7 @@ void TrackingExperiment(const Flags& flags, const std::filesystem::path& folder,
   }
   WriteLabFile(folder, "tracking_runs.csv", per_run.text());
   WriteLabFile(folder, "tracking_summary.csv", summary.text());
-  WriteSettingsFile(folder, "tracking", flags, settings.seed, settings.runs);
+  WriteSettingsFile(folder, line, settings.seed, settings.runs);
 }
 
 }  // namespace sysid::lab

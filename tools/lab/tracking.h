@@ -23,7 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "lab_common.h"
+#include "experiment.h"
+#include "parallel_runs.h"
 
 namespace sysid::lab {
 
@@ -70,13 +71,13 @@ struct TrackingSummary {
 std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
                                                const std::vector<TrackingRun>& runs);
 
-// The flags of "sysid-lab tracking" and the settings they give (checked).
-std::vector<FlagDefinition> TrackingFlags();
-TrackingSettings TrackingFromFlags(const Flags& flags);
+// The command "sysid-lab tracking" and the settings its line gives (checked).
+Command TrackingCommand();
+TrackingSettings TrackingFromLine(const CommandLine& line);
 
 // Runs the experiment and writes tracking_runs.csv, tracking_summary.csv and
 // tracking_settings.txt into `folder`; prints the summary on `out`.
-void TrackingExperiment(const Flags& flags, const std::filesystem::path& folder, int threads,
+void TrackingExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
                         std::ostream& out, std::ostream* terminal);
 
 }  // namespace sysid::lab

@@ -1,13 +1,12 @@
 #include "report_html.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <QXmlStreamWriter>
 
-#include "folder_files.h"
 #include "signal_file.h"
 #include "text.h"
+#include "text_file.h"
 
 namespace sysid::report {
 namespace {
@@ -396,12 +395,7 @@ std::string ReportPage(const DemoReport& report) {
 }
 
 bool WriteReportPage(const DemoReport& report, const std::filesystem::path& page) {
-  const std::string text = ReportPage(report);
-  results::RemoveLinkAt(page);
-  QSaveFile file(QString::fromStdString(page.string()));
-  return file.open(QIODevice::WriteOnly) &&
-         file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-         file.commit();
+  return ReplaceFileWhole(page, ReportPage(report));
 }
 
 }  // namespace sysid::report

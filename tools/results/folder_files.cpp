@@ -175,9 +175,4 @@ std::vector<std::string> MatchingFiles(const fs::path& root, const fs::path& sub
   return files;
 }
 
-void RemoveLinkAt(const fs::path& file) {
-  std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(file, ec))) fs::remove(file, ec);
-}
-
 }  // namespace sysid::results

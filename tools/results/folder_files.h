@@ -76,11 +76,6 @@ struct FolderEntry {
                                                      const std::string& prefix,
                                                      const std::string& extension);
 
-// Before a file is written as `file`: a symbolic link there is removed, so
-// that the new file replaces the link instead of being written through it
-// into the file it points at.
-void RemoveLinkAt(const std::filesystem::path& file);
-
 }  // namespace sysid::results
 
 #endif  // SYSID_TOOLS_RESULTS_FOLDER_FILES_H_

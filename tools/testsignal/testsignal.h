@@ -23,14 +23,18 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "tessary.h"
 
 namespace sysid::testsignal {
 
+// testsignal's grammar: a command per signal, each with FILE.
+const Grammar& TestSignalGrammar();
+
 // Runs the tool with `args` (without the program name) in `dir`; returns the
-// exit status: 0 written; 1 an option's value is not a number of its kind or
-// lies outside its range (FILE is not touched), or the file could not be
-// written; 2 an unknown command or option, or an option without its value.
+// exit status: 0 written; 1 a flag's value that its check refuses (FILE is
+// not touched), or the file could not be written; 2 a usage error (an
+// unknown command or flag, a flag without its value, no FILE).
 int RunTestSignal(const std::vector<std::string>& args, const std::filesystem::path& dir,
                   std::ostream& out, std::ostream& err);
 

@@ -10,18 +10,15 @@
 #include "tessary.h"
 #include "seeded_noise.h"
 #include "signal_generators.h"
-#include "testing/printed_numbers.h"
 #include "testing/temp_dir.h"
 
 namespace sysid::testsignal {
 namespace {
 
 using ::sysid::testing::ReadFile;
-using ::sysid::testing::RefusedRange;
 using ::sysid::testing::ScopedEnv;
 using ::sysid::testing::SplitLines;
 using ::sysid::testing::TempDir;
-using ::sysid::testing::WholeNumbersIn;
 
 struct Result {
   int status;
@@ -106,27 +103,30 @@ TEST(TestSignal, BadCommandLinesAreRefused) {
     int status;
     const char* message;
   } cases[] = {
-      {{}, 2, ""},
-      {{"sine", "x.txt"}, 2, "unknown command \"sine\""},
-      {{"noise"}, 2, "no FILE given"},
+      {{}, 2, "testsignal: no command given (see testsignal --help)"},
+      {{"sine", "x.txt"}, 2, "unknown command \"sine\" (one of: noise, mseq, random, trajectory)"},
+      {{"noise"}, 2, "testsignal noise: no FILE given (see testsignal noise --help)"},
+      {{"noise", "x.txt", "y.txt"}, 2, "unexpected argument \"y.txt\""},
       {{"noise", "x.txt", "--length"}, 2, "--length needs a value"},
-      {{"noise", "x.txt", "--length", "ten"}, 1, "--length takes a whole number, not \"ten\""},
-      {{"noise", "x.txt", "--length", "2.5"}, 1, "--length takes a whole number, not \"2.5\""},
-      {{"noise", "x.txt", "--length", "0"}, 1, "--length must be 1 to 1000000, not 0"},
-      {{"noise", "x.txt", "--length", "999999999"}, 1, "--length must be 1 to 1000000, not 999999999"},
-      {{"noise", "x.txt", "--variance", "-1"}, 1, "--variance must be 0 to 1000000, not -1"},
-      {{"noise", "x.txt", "--variance", "nan"}, 1, "--variance takes a number, not \"nan\""},
-      {{"noise", "x.txt", "--mean", "-1e7"}, 1, "--mean must be -1000000 to 1000000, not -10000000"},
-      {{"noise", "x.txt", "--register", "3"}, 2, "unknown option \"--register\" for noise"},
-      {{"noise", "x.txt", "--seed", "-1"}, 1, "--seed takes a whole number from 0"},
+      {{"noise", "x.txt", "--length", "ten"}, 1,
+       "testsignal noise: --length must be a whole number from 1 to 1000000, not \"ten\""},
+      {{"noise", "x.txt", "--length=2.5"}, 1, "--length must be a whole number from 1 to 1000000, not \"2.5\""},
+      {{"noise", "x.txt", "--length", "0"}, 1, "--length must be a whole number from 1 to 1000000, not \"0\""},
+      {{"noise", "x.txt", "--length", "999999999"}, 1, "not \"999999999\""},
+      {{"noise", "x.txt", "--variance", "-1"}, 1, "--variance must be a number in [0, 1000000], not \"-1\""},
+      {{"noise", "x.txt", "--variance", "nan"}, 1, "--variance must be a number in [0, 1000000], not \"nan\""},
+      {{"noise", "x.txt", "--mean", "-1e7"}, 1,
+       "--mean must be a number in [-1000000, 1000000], not \"-1e7\""},
+      {{"noise", "x.txt", "--register", "3"}, 2, "unknown flag \"--register\""},
+      {{"noise", "x.txt", "--seed", "-1"}, 1, "--seed must be a whole number from 0"},
       {{"noise", "x.txt", "--seed", "18446744073709551616"}, 1, "not \"18446744073709551616\""},
-      {{"mseq", "x.txt", "--register", "14"}, 1, "--register must be 1 to 13, not 14"},
-      {{"mseq", "x.txt", "--register", "0"}, 1, "--register must be 1 to 13, not 0"},
+      {{"mseq", "x.txt", "--register", "14"}, 1, "--register must be a whole number from 1 to 13, not \"14\""},
+      {{"mseq", "x.txt", "--register", "0"}, 1, "--register must be a whole number from 1 to 13, not \"0\""},
       {{"mseq", "no-such-dir/x.txt"}, 1, "cannot open the file :x.txt"},
-      {{"random", "x.txt", "--length", "5"}, 2, "unknown option \"--length\" for random"},
+      {{"random", "x.txt", "--length", "5"}, 2, "unknown flag \"--length\""},
       {{"random", "no-such-dir/x.txt"}, 1, "cannot open the file :x.txt"},
       {{"trajectory", "x.txt", "--params", "1,2,3,4"}, 1,
-       "--params takes five numbers separated by commas, not \"1,2,3,4\""},
+       "--params must be 5 finite numbers separated by commas, not \"1,2,3,4\""},
       {{"trajectory", "x.txt", "--params", "1,2,3,4,5,6"}, 1, "not \"1,2,3,4,5,6\""},
       {{"trajectory", "x.txt", "--params", "1,,3,4,5"}, 1, "not \"1,,3,4,5\""},
       {{"trajectory", "x.txt", "--params", "1,2,3,4,nan"}, 1, "not \"1,2,3,4,nan\""},
@@ -137,11 +137,9 @@ TEST(TestSignal, BadCommandLinesAreRefused) {
     const Result r = RunTool(dir, c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_THAT(r.err, ::testing::HasSubstr(c.message));
+    EXPECT_EQ(r.out, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "x.txt"));
-    // A value refused is one line.
-    if (c.status == 1) {
-      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
-    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
   // A file from before is not truncated by a refused value.
   TempDir dir;
@@ -150,45 +148,27 @@ TEST(TestSignal, BadCommandLinesAreRefused) {
   EXPECT_EQ(ReadFile(dir / "x.txt"), "earlier");
 }
 
-TEST(TestSignal, HelpExplainsEveryCommand) {
-  TempDir dir;
-  const Result r = RunTool(dir, {"--help"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_THAT(r.out, ::testing::HasSubstr("testsignal noise FILE"));
-  EXPECT_THAT(r.out, ::testing::HasSubstr("testsignal mseq FILE"));
-  EXPECT_THAT(r.out, ::testing::HasSubstr("testsignal random FILE"));
-  EXPECT_THAT(r.out, ::testing::HasSubstr("testsignal trajectory FILE [--params p0,p1,p2,p3,p4]"));
-}
-
-// Each option's refusal names a range; the help of its command gives both
-// ends of it, so that the help and the check cannot drift apart.
-TEST(TestSignal, HelpGivesTheEndsOfTheRangeEachRefusalNames) {
+// The help, of the tool and of each command, gives every command's usage and
+// states the check and default of every flag of the table, so that the help
+// and the checks cannot drift apart.
+TEST(TestSignal, HelpStatesEveryCheckAndDefault) {
   ScopedEnv utf8("SYSID_ENCODING", "UTF-8");
   TempDir dir;
-  const std::string help = RunTool(dir, {"--help"}).out;
-  const std::vector<std::vector<std::string>> cases = {
-      {"noise", "x.txt", "--length", "0"},
-      {"noise", "x.txt", "--length", "999999999"},
-      {"noise", "x.txt", "--mean", "-1e7"},
-      {"noise", "x.txt", "--mean", "1e7"},
-      {"noise", "x.txt", "--variance", "-0.5"},
-      {"mseq", "x.txt", "--register", "0"},
-      {"mseq", "x.txt", "--register", "31"},
-  };
-  for (const std::vector<std::string>& args : cases) {
-    SCOPED_TRACE(::testing::PrintToString(args));
-    const Result refused = RunTool(dir, args);
-    ASSERT_EQ(refused.status, 1) << refused.err;
-    const auto range = RefusedRange(refused.err);
-    ASSERT_TRUE(range) << refused.err;
-    // The command's paragraph: from its usage line to the next command's.
-    const std::size_t start = help.find("  testsignal " + args[0] + " FILE");
-    ASSERT_NE(start, std::string::npos);
-    const std::string paragraph = help.substr(start, help.find("\n  testsignal ", start) - start);
-    EXPECT_TRUE(WholeNumbersIn(paragraph).contains(range->first))
-        << range->first << " not in\n" << paragraph;
-    EXPECT_TRUE(WholeNumbersIn(paragraph).contains(range->second))
-        << range->second << " not in\n" << paragraph;
+  const Result tool = RunTool(dir, {"--help"});
+  EXPECT_EQ(tool.status, 0);
+  EXPECT_THAT(tool.out, ::testing::HasSubstr("testsignal trajectory FILE [--params p0,p1,p2,p3,p4]"));
+  for (const Command& command : TestSignalGrammar().commands) {
+    SCOPED_TRACE(command.name);
+    const Result help = RunTool(dir, {command.name, "x.txt", "--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const std::string& text : {tool.out, help.out}) {
+      EXPECT_THAT(text, ::testing::HasSubstr("testsignal " + command.name + " FILE"));
+      for (const FlagRow& row : command.flags) {
+        SCOPED_TRACE(row.name);
+        EXPECT_THAT(text, ::testing::HasSubstr("\n  --" + row.name + " " + row.value_name + " "));
+        EXPECT_THAT(text, ::testing::HasSubstr(CheckText(row.check) + ", default " + row.fallback));
+      }
+    }
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

@@ -1,0 +1,99 @@
+#include "bias.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "csv_table.h"
+#include "lab_input.h"
+#include "lab_output.h"
+#include "text.h"
+
+namespace sysid::lab {
+
+std::vector<BiasRun> RunBias(const BiasSettings& settings, int threads, Progress* progress) {
+  const std::vector<double> u = LabInput(settings.samples);
+  std::vector<BiasRun> runs(settings.runs);
+  ParallelRuns(settings.runs, threads, progress, [&](int r) {
+    for (double variance : settings.variances) {
+      runs[r].push_back(EstimateColoured(u, settings.seed + r, settings.samples, variance));
+    }
+  });
+  return runs;
+}
+
+BiasStatistics SummariseBias(const BiasSettings& settings, const std::vector<BiasRun>& runs) {
+  BiasStatistics statistics(settings.variances.size());
+  const double n = runs.size();
+  for (std::size_t level = 0; level < settings.variances.size(); ++level) {
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      for (int p = 0; p < 4; ++p) {
+        double sum = 0, sum_sq = 0;
+        for (const BiasRun& run : runs) sum += run[level][e][p];
+        const double mean = sum / n;
+        for (const BiasRun& run : runs) sum_sq += (run[level][e][p] - mean) * (run[level][e][p] - mean);
+        const double std = n > 1 ? std::sqrt(sum_sq / (n - 1)) : 0.0;
+        statistics[level][e][p] = {mean, std, std / std::sqrt(n)};
+      }
+    }
+  }
+  return statistics;
+}
+
+Command BiasCommand() {
+  return ExperimentCommand(
+      "bias", "200",
+      {{"samples", "N", "600", "record length N", WholeNumber({10}, {10000000})},
+       {"variances", "V", "0.01,0.1,0.5,1", "variances of the white noise w", Numbers({0}, {1e6})}});
+}
+
+void BiasExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
+                    std::ostream& out, std::ostream* terminal) {
+  BiasSettings settings;
+  settings.runs = RunCount(line);
+  settings.seed = line.Seed("seed");
+  settings.samples = line.WholeNumber("samples");
+  settings.variances = line.Numbers("variances");
+  const std::vector<BiasRun> runs = RunWithProgress(
+      terminal, "bias", settings.runs,
+      [&](Progress* progress) { return RunBias(settings, threads, progress); });
+  const BiasStatistics statistics = SummariseBias(settings, runs);
+
+  CsvTable per_run({"run", "seed", "variance", "estimator", "a1", "a2", "b1", "b2"});
+  for (int r = 0; r < settings.runs; ++r) {
+    for (std::size_t level = 0; level < settings.variances.size(); ++level) {
+      for (int e = 0; e < kColouredEstimators; ++e) {
+        per_run.Row().Cell(r).Cell(settings.seed + r).Cell(settings.variances[level]).Cell(
+            std::string(kColouredEstimatorNames[e]));
+        for (double value : runs[r][level][e]) per_run.Cell(value);
+      }
+    }
+  }
+  CsvTable summary({"variance", "estimator", "parameter", "truth", "mean", "std", "se",
+                    "bias_in_se"});
+  out << StrFormat("bias: %d runs of %d samples; mean (std) of each estimate, * where the mean\n"
+                   "lies more than 3 standard errors from the truth\n",
+                   settings.runs, settings.samples);
+  out << StrFormat("%-9s %-5s", "variance", "");
+  for (int p = 0; p < 4; ++p) out << StrFormat(" %22s", StrFormat("%s = %g", kPlantParameterNames[p], ColouredTruth()[p]).c_str());
+  out << '\n';
+  for (std::size_t level = 0; level < settings.variances.size(); ++level) {
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      out << StrFormat("%-9g %-5s", settings.variances[level], kColouredEstimatorNames[e]);
+      for (int p = 0; p < 4; ++p) {
+        const EstimateStatistics& s = statistics[level][e][p];
+        const double z = s.se > 0 ? (s.mean - ColouredTruth()[p]) / s.se : 0.0;
+        summary.Row().Cell(settings.variances[level]).Cell(std::string(kColouredEstimatorNames[e]))
+            .Cell(std::string(kPlantParameterNames[p])).Cell(ColouredTruth()[p]).Cell(s.mean)
+            .Cell(s.std).Cell(s.se).Cell(z);
+        out << StrFormat(" %9.5f (%8.5f)%c", s.mean, s.std, std::fabs(z) > 3 ? '*' : ' ');
+      }
+      out << '\n';
+    }
+  }
+  WriteLabFile(folder, "bias_runs.csv", per_run.text());
+  WriteLabFile(folder, "bias_summary.csv", summary.text());
+  WriteSettingsFile(folder, line, settings.seed, settings.runs);
+}
+
+}  // namespace sysid::lab

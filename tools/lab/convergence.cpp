@@ -1,0 +1,120 @@
+#include "convergence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "csv_table.h"
+#include "lab_input.h"
+#include "lab_output.h"
+#include "text.h"
+
+namespace sysid::lab {
+
+std::vector<ConvergenceRun> RunConvergence(const ConvergenceSettings& settings, int threads,
+                                           Progress* progress) {
+  const std::vector<double> u =
+      LabInput(*std::max_element(settings.lengths.begin(), settings.lengths.end()));
+  std::vector<ConvergenceRun> runs(settings.runs);
+  ParallelRuns(settings.runs, threads, progress, [&](int r) {
+    for (int n : settings.lengths) {
+      const auto estimates = EstimateColoured(u, settings.seed + r, n, settings.variance);
+      std::array<double, kColouredEstimators> errors;
+      for (int e = 0; e < kColouredEstimators; ++e) {
+        double sum = 0;
+        for (int p = 0; p < 4; ++p) {
+          const double d = estimates[e][p] - ColouredTruth()[p];
+          sum += d * d;
+        }
+        errors[e] = std::sqrt(sum);
+      }
+      runs[r].push_back(errors);
+    }
+  });
+  return runs;
+}
+
+ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
+                                        const std::vector<ConvergenceRun>& runs) {
+  ConvergenceSummary summary;
+  summary.rms.resize(settings.lengths.size());
+  for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      double sum = 0;
+      for (const ConvergenceRun& run : runs) sum += run[l][e] * run[l][e];
+      summary.rms[l][e] = std::sqrt(sum / runs.size());
+    }
+  }
+  // Slope of log rms against log N by least squares.
+  const double count = settings.lengths.size();
+  for (int e = 0; e < kColouredEstimators; ++e) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
+      const double x = std::log(settings.lengths[l]);
+      const double y = std::log(summary.rms[l][e]);
+      sx += x;
+      sy += y;
+      sxx += x * x;
+      sxy += x * y;
+    }
+    const double denominator = count * sxx - sx * sx;
+    summary.slope[e] = denominator != 0 ? (count * sxy - sx * sy) / denominator : 0.0;
+  }
+  return summary;
+}
+
+Command ConvergenceCommand() {
+  return ExperimentCommand(
+      "convergence", "100",
+      {{"lengths", "N", "100,200,400,800,1600,3200", "record lengths N", WholeNumbers({10}, {1000000})},
+       {"variance", "V", "0.1", "variance of the white noise w", Number({0}, {1e6})}});
+}
+
+void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path& folder,
+                           int threads, std::ostream& out, std::ostream* terminal) {
+  ConvergenceSettings settings;
+  settings.runs = RunCount(line);
+  settings.seed = line.Seed("seed");
+  settings.lengths = line.WholeNumbers("lengths");
+  settings.variance = line.Number("variance");
+  const std::vector<ConvergenceRun> runs = RunWithProgress(
+      terminal, "convergence", settings.runs,
+      [&](Progress* progress) { return RunConvergence(settings, threads, progress); });
+  const ConvergenceSummary summary = SummariseConvergence(settings, runs);
+
+  CsvTable per_run({"run", "seed", "samples", "estimator", "error"});
+  for (int r = 0; r < settings.runs; ++r) {
+    for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
+      for (int e = 0; e < kColouredEstimators; ++e) {
+        per_run.Row().Cell(r).Cell(settings.seed + r).Cell(settings.lengths[l])
+            .Cell(std::string(kColouredEstimatorNames[e])).Cell(runs[r][l][e]);
+      }
+    }
+  }
+  // The 1/sqrt(N) reference line passes through riv's error at the first length.
+  const double reference = summary.rms[0][2] * std::sqrt(static_cast<double>(settings.lengths[0]));
+  CsvTable table({"samples", "estimator", "rms_error", "reference_1_over_sqrt_n"});
+  out << StrFormat("convergence: %d runs, noise variance %g; rms error of (a1, a2, b1, b2)\n",
+                   settings.runs, settings.variance);
+  out << StrFormat("%8s", "N");
+  for (const char* name : kColouredEstimatorNames) out << StrFormat(" %12s", name);
+  out << StrFormat(" %12s\n", "c/sqrt(N)");
+  for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
+    const double line = reference / std::sqrt(static_cast<double>(settings.lengths[l]));
+    out << StrFormat("%8d", settings.lengths[l]);
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      table.Row().Cell(settings.lengths[l]).Cell(std::string(kColouredEstimatorNames[e]))
+          .Cell(summary.rms[l][e]).Cell(line);
+      out << StrFormat(" %12.6g", summary.rms[l][e]);
+    }
+    out << StrFormat(" %12.6g\n", line);
+  }
+  out << "log-log slope";
+  for (double slope : summary.slope) out << StrFormat(" %12.3f", slope);
+  out << StrFormat(" %12s\n", "-0.5");
+  WriteLabFile(folder, "convergence_runs.csv", per_run.text());
+  WriteLabFile(folder, "convergence_summary.csv", table.text());
+  WriteSettingsFile(folder, line, settings.seed, settings.runs);
+}
+
+}  // namespace sysid::lab

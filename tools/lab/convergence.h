@@ -1,0 +1,48 @@
+// File: convergence.h
+//
+// The convergence experiment: the root-mean-square error of each of the four
+// estimators of the coloured plant (coloured_plant.h) against the record
+// length N.
+
+#ifndef SYSID_TOOLS_LAB_CONVERGENCE_H_
+#define SYSID_TOOLS_LAB_CONVERGENCE_H_
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <vector>
+
+#include "coloured_plant.h"
+#include "experiment.h"
+#include "parallel_runs.h"
+
+namespace sysid::lab {
+
+struct ConvergenceSettings {
+  int runs = 100;
+  std::uint64_t seed = 1;
+  std::vector<int> lengths = {100, 200, 400, 800, 1600, 3200};
+  double variance = 0.1;
+};
+
+// result[r][length][estimator]: the error |theta^ - theta| (Euclidean) of run r.
+using ConvergenceRun = std::vector<std::array<double, kColouredEstimators>>;
+std::vector<ConvergenceRun> RunConvergence(const ConvergenceSettings& settings, int threads,
+                                           Progress* progress = nullptr);
+// rms[length][estimator] over the runs, and each estimator's log-log slope
+// of the rms error against N (least squares over the lengths).
+struct ConvergenceSummary {
+  std::vector<std::array<double, kColouredEstimators>> rms;
+  std::array<double, kColouredEstimators> slope;
+};
+ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
+                                        const std::vector<ConvergenceRun>& runs);
+
+Command ConvergenceCommand();
+void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path& folder,
+                           int threads, std::ostream& out, std::ostream* terminal);
+
+}  // namespace sysid::lab
+
+#endif  // SYSID_TOOLS_LAB_CONVERGENCE_H_

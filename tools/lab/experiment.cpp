@@ -1,0 +1,28 @@
+#include "experiment.h"
+
+#include <stdexcept>
+
+#include "suite_parts.h"
+
+namespace sysid::lab {
+
+Command ExperimentCommand(const std::string& name, const std::string& runs_default,
+                          const std::vector<FlagRow>& own) {
+  const parts::Experiment* experiment = parts::FindExperiment(name);
+  if (experiment == nullptr) throw std::logic_error("no experiment " + name + " in the manifest");
+  Command command{name, std::string(experiment->summary), {}, "", {}, {}, ""};
+  command.flags = {
+      {"runs", "N", runs_default, "number of runs, each with its own noise record",
+       WholeNumber({1}, {100000000})},
+      {"seed", "S", "1", "noise seed of run 0; run r uses seed + r (seed 0 is the suite's own\nnoise)",
+       Seed()},
+      {"threads", "T", "0", "threads to spread the runs over; 0: all cores", WholeNumber({0}, {4096})},
+      {"out", "DIR", ".", "folder for the CSV and settings files", Text()},
+  };
+  command.flags.insert(command.flags.end(), own.begin(), own.end());
+  return command;
+}
+
+int RunCount(const CommandLine& line) { return line.WholeNumber("runs"); }
+
+}  // namespace sysid::lab

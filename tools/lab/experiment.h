@@ -1,0 +1,40 @@
+// File: experiment.h
+//
+// What every experiment of sysid-lab is: a command of sysid-lab's grammar
+// (kit/command_line.h) whose flags are the shared ones (--runs, --seed,
+// --threads, --out) and then its own, and a run on its parsed command line.
+
+#ifndef SYSID_TOOLS_LAB_EXPERIMENT_H_
+#define SYSID_TOOLS_LAB_EXPERIMENT_H_
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+
+namespace sysid::lab {
+
+// A file that cannot be written: one line, exit status 1.
+struct LabError {
+  std::string message;
+};
+
+// The command `name` with the shared flags, then `own`; its summary is the
+// suite's manifest's (suite_parts.h).
+Command ExperimentCommand(const std::string& name, const std::string& runs_default,
+                          const std::vector<FlagRow>& own);
+
+// The number of runs of "--runs": 1 to 10^8.
+int RunCount(const CommandLine& line);
+
+// An experiment's run: reads its settings from `line`, runs on `threads`
+// threads, writes its files into `folder` and prints its summary on `out`,
+// progress on `terminal` when it is not null.
+using ExperimentRun = void (*)(const CommandLine& line, const std::filesystem::path& folder,
+                               int threads, std::ostream& out, std::ostream* terminal);
+
+}  // namespace sysid::lab
+
+#endif  // SYSID_TOOLS_LAB_EXPERIMENT_H_

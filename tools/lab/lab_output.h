@@ -1,0 +1,41 @@
+// File: lab_output.h
+//
+// The output folder of an experiment and the files it writes there: its CSV
+// tables and, last, EXPERIMENT_settings.txt, the command line that repeats
+// the run exactly and the seeds of its runs. Each file is written whole to a
+// temporary beside it and renamed over the old one, so that a full disk or a
+// kill leaves the last good file.
+
+#ifndef SYSID_TOOLS_LAB_LAB_OUTPUT_H_
+#define SYSID_TOOLS_LAB_LAB_OUTPUT_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace sysid {
+class CommandLine;
+}
+
+namespace sysid::lab {
+
+// The folder of "--out" (default: the working directory `cwd`).
+std::filesystem::path OutputFolder(const CommandLine& line, const std::filesystem::path& cwd);
+
+// Creates `dir` if needed and writes `text` to dir/name; a file that cannot
+// be written is a LabError naming it.
+void WriteLabFile(const std::filesystem::path& dir, const std::string& name,
+                  const std::string& text);
+
+// "sysid-lab EXPERIMENT --flag value ...": every flag that changes a result,
+// with its value.
+std::string RepeatLine(const CommandLine& line);
+
+// Writes EXPERIMENT_settings.txt: the command line that repeats the run and
+// the seeds of its runs.
+void WriteSettingsFile(const std::filesystem::path& folder, const CommandLine& line,
+                       std::uint64_t seed, int runs);
+
+}  // namespace sysid::lab
+
+#endif  // SYSID_TOOLS_LAB_LAB_OUTPUT_H_
