@@ -1,5 +1,6 @@
 // The laboratory's part of the report: what sysid-lab wrote into FOLDER/lab/.
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -34,8 +35,14 @@ LabExperiment CollectExperiment(const fs::path& folder, const fs::path& lab, con
     std::optional<std::string> text;
     std::optional<fs::path> path;
     try {
-      path = results::CheckedFile(lab, file, "lab/" + file);
-      text = results::ReadFolderFile(lab, file, "lab/" + file);
+      // The runs are only listed: their size follows --runs.
+      if (file == runs) {
+        path = results::CheckedFile(lab, file, "lab/" + file, UINTMAX_MAX);
+        if (path) text.emplace();
+      } else {
+        path = results::CheckedFile(lab, file, "lab/" + file);
+        text = results::ReadFolderFile(lab, file, "lab/" + file);
+      }
     } catch (const results::ResultFileError& error) {
       if (refused.empty()) refused = error.what();
       e.ran = true;

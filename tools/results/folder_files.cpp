@@ -60,7 +60,8 @@ class Descriptor {
 };
 
 // CheckedFile, the reason of a refusal thrown as Refused.
-std::optional<fs::path> CheckedTarget(const fs::path& dir, const fs::path& relative) {
+std::optional<fs::path> CheckedTarget(const fs::path& dir, const fs::path& relative,
+                                      std::uintmax_t max_bytes = kMaxReadBytes) {
   if (relative.empty() || relative.is_absolute() ||
       std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; })) {
     Refuse("outside its folder");
@@ -75,7 +76,7 @@ std::optional<fs::path> CheckedTarget(const fs::path& dir, const fs::path& relat
   if (!Inside(target, folder)) Refuse("outside its folder");
   const fs::file_status status = fs::status(target, ec);
   if (!fs::is_regular_file(status)) Refuse("not a regular file (" + KindOf(status.type()) + ")");
-  if (fs::file_size(target, ec) > kMaxReadBytes) Refuse(TooLarge());
+  if (fs::file_size(target, ec) > max_bytes) Refuse(TooLarge());
   return target;
 }
 
@@ -90,9 +91,9 @@ std::string Refusal(const std::string& shown, const std::string& why) {
 }
 
 std::optional<fs::path> CheckedFile(const fs::path& dir, const fs::path& relative,
-                                    const std::string& shown) {
+                                    const std::string& shown, std::uintmax_t max_bytes) {
   try {
-    return CheckedTarget(dir, relative);
+    return CheckedTarget(dir, relative, max_bytes);
   } catch (const Refused& r) {
     throw ResultFileError(Refusal(ShownName(dir, relative, shown), r.why));
   }

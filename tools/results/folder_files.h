@@ -29,17 +29,19 @@
 namespace sysid::results {
 
 // The largest file that is read: a result file, a run record, a console log,
-// a typed-answers file or a CSV file of the laboratory (the largest that the
-// programs write is under 1 MB).
+// a typed-answers file, a summary or settings file of the laboratory (the
+// largest of them that the demonstration writes is under 1 MB). A lab's
+// EXPERIMENT_runs.csv grows with --runs; it is checked, never read.
 inline constexpr std::uintmax_t kMaxReadBytes = std::uintmax_t{64} << 20;
 inline constexpr const char* kMaxReadBytesText = "64 MB";
 
 // The path to open for `dir`/`relative`, all links resolved; none when there
 // is no such file. A ResultFileError when it is refused (see above).
-// `shown` is how messages name the file (default: the path).
-[[nodiscard]] std::optional<std::filesystem::path> CheckedFile(const std::filesystem::path& dir,
-                                                               const std::filesystem::path& relative,
-                                                               const std::string& shown = "");
+// `shown` is how messages name the file (default: the path); a file that is
+// not to be read may be given a larger `max_bytes`.
+[[nodiscard]] std::optional<std::filesystem::path> CheckedFile(
+    const std::filesystem::path& dir, const std::filesystem::path& relative,
+    const std::string& shown = "", std::uintmax_t max_bytes = kMaxReadBytes);
 
 // The bytes of `dir`/`relative`; none when there is no such file. A
 // ResultFileError when it is refused.

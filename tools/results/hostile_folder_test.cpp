@@ -242,7 +242,8 @@ TEST(HostileFolder, AnOutputThatIsALinkIsReplacedAndItsTargetLeftAlone) {
 }
 
 // sysid-lab replaces an experiment's files together, its settings last: a
-// settings file missing or older than the CSV files fails the experiment.
+// settings file missing or older than the CSV files fails the experiment,
+// and only that one.
 TEST(HostileFolder, TheReportFailsALabExperimentWhoseSettingsAreStaleOrMissing) {
   for (const bool missing : {false, true}) {
     SCOPED_TRACE(missing ? "settings missing" : "settings older");
@@ -255,6 +256,8 @@ TEST(HostileFolder, TheReportFailsALabExperimentWhoseSettingsAreStaleOrMissing) 
     WriteFile(lab / "bias_runs.csv", "run\n0\n");
     WriteFile(lab / "bias_summary.csv", "noise,mean\n0.1,0.5\n");
     WriteFile(lab / "tracking_runs.csv", "run\n0\n");
+    // The runs grow with --runs past any bound; they are not read.
+    fs::resize_file(lab / "tracking_runs.csv", kMaxReadBytes + 1);
     WriteFile(lab / "tracking_summary.csv", "setting,samples\n0.99,40\n");
     WriteFile(lab / "tracking_settings.txt", "sysid-lab tracking --runs 2\n");
     const auto now = fs::last_write_time(lab / "tracking_runs.csv");
