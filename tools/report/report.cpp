@@ -318,6 +318,21 @@ std::vector<FolderFile> FilesOf(const std::filesystem::path& dir, Encoding encod
   return files;
 }
 
+// What is wrong with the numbers of a line of FOLDER/demo-parts.tsv (name,
+// status, seconds, ...), or "".
+std::string PartRecordProblem(const std::vector<std::string>& fields, const std::filesystem::path& folder) {
+  const std::string record = "demo-parts.tsv";
+  if (fields[1] != "skipped" && results::StatusField(fields[1]) < 0) {
+    return record + ": part " + fields[0] + ": status \"" + fields[1] + "\" is not an exit status";
+  }
+  try {
+    (void)results::SecondsField(fields[2], record, "part " + fields[0]);
+  } catch (const results::RunRecordError& e) {
+    return WithoutFolder(e.what(), folder);
+  }
+  return "";
+}
+
 }  // namespace
 
 double EstimateTable::LargestError() const {
@@ -445,6 +460,8 @@ DemoReport CollectDemo(const std::filesystem::path& folder) {
         program.failure = parts_refused.empty() ? "the demonstration has no record of this program's part"
                                                 : parts_refused;
       }
+    } else if (const std::string problem = PartRecordProblem(part->second, folder); !problem.empty()) {
+      program.failure = program.ok() ? problem : program.failure + "; " + problem;
     } else if (part->second[1] != "0") {
       const std::string reason = "the demonstration's part failed with status " + part->second[1] +
                                  " (its output is in demo.log)";

@@ -211,6 +211,41 @@ TEST(HostileFolder, TheFigureToolRefusesTheFileNamesItAndDrawsTheRest) {
 }
 #endif
 
+// The numbers of the demonstration's records are checked: a part whose
+// status or seconds are no such numbers fails, in one line naming the record.
+TEST(HostileFolder, TheReportFailsAPartWhoseRecordedNumbersAreNone) {
+  const TempDir dir;
+  const fs::path folder = dir / "demo";
+  CopyDemo(folder);
+  std::string parts;
+  for (const std::string& line : sysid::testing::SplitLines(ReadFile(folder / "demo-parts.tsv"))) {
+    std::vector<std::string> fields = RecordFields(line);
+    if (fields[0] == "Dumarel") fields[1] = "0x0";
+    if (fields[0] == "Brevane") fields[2] = "nan";
+    std::string joined;
+    for (const std::string& field : fields) joined += (joined.empty() ? "" : "\t") + field;
+    if (!line.empty()) parts += joined + "\n";
+  }
+  WriteFile(folder / "demo-parts.tsv", parts);
+  SetRecordField(folder / "Garvent" / kRunRecordName, 2, "-1");
+  EXPECT_EQ(RunTool(SYSID_REPORT_EXE, folder).status, 1);
+  const std::string page = ReadFile(folder / "report.html");
+  const struct {
+    const char* anchor;
+    const char* failure;
+  } cases[] = {
+      {"dumarel", "Failed: demo-parts.tsv: part Dumarel: status &quot;0x0&quot; is not an exit status"},
+      {"brevane", "Failed: demo-parts.tsv: part Brevane: seconds &quot;nan&quot; is not a number from 0 to 86400"},
+      {"garvent", "Failed: demo-run.tsv: run 1: seconds &quot;-1&quot; is not a number from 0 to 86400"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.anchor);
+    EXPECT_EQ(SectionStatus(page, c.anchor), "failed");
+    EXPECT_NE(page.find(c.failure), std::string::npos);
+  }
+  EXPECT_EQ(SectionStatus(page, "fenoval"), "ok");
+}
+
 // An output path that is a symbolic link is replaced by the new file; the
 // file the link pointed at stays as it was.
 TEST(HostileFolder, AnOutputThatIsALinkIsReplacedAndItsTargetLeftAlone) {

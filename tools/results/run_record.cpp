@@ -7,10 +7,7 @@
 #include "signal_file.h"
 
 namespace sysid::results {
-namespace {
 
-// An exit status field; anything but a whole number from 0 to 255 counts as
-// a failure (status -1).
 int StatusField(const std::string& field) {
   double value = 0.0;
   return ParseSignalNumber(field, NumberKind::kInteger, &value) && value >= 0 && value <= 255
@@ -18,20 +15,17 @@ int StatusField(const std::string& field) {
              : -1;
 }
 
-// The seconds of a run: a finite number from 0 to a day; else an error
-// naming the record and the run (from 1).
-double SecondsField(const std::string& field, const std::filesystem::path& record, std::size_t run) {
+double SecondsField(const std::string& field, const std::filesystem::path& record,
+                    const std::string& where) {
   constexpr double kDay = 86400.0;
   double value = 0.0;
   if (!ParseSignalNumber(field, NumberKind::kReal, &value) || !std::isfinite(value) || value < 0 ||
       value > kDay) {
-    throw RunRecordError(record.string() + ": run " + std::to_string(run) + ": seconds \"" + field +
+    throw RunRecordError(record.string() + ": " + where + ": seconds \"" + field +
                          "\" is not a number from 0 to " + std::to_string(int(kDay)));
   }
   return value;
 }
-
-}  // namespace
 
 std::vector<std::string> RecordFields(const std::string& line) {
   std::vector<std::string> fields;
@@ -67,7 +61,7 @@ std::optional<std::vector<RecordedRun>> ReadRunRecord(const std::filesystem::pat
   for (std::size_t i = 0; i < lines->size(); ++i) {
     const auto& fields = (*lines)[i];
     if (fields.size() < 5) continue;
-    runs.push_back({fields[0], StatusField(fields[1]), SecondsField(fields[2], record, i + 1),
+    runs.push_back({fields[0], StatusField(fields[1]), SecondsField(fields[2], record, "run " + std::to_string(i + 1)),
                     fields[3], fields[4]});
   }
   return runs;

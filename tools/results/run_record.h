@@ -48,6 +48,15 @@ class RunRecordError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An exit status field (of this record or of FOLDER/demo-parts.tsv):
+// anything but a whole number from 0 to 255 counts as a failure (-1).
+[[nodiscard]] int StatusField(const std::string& field);
+
+// A seconds field: a finite number from 0 to a day; else a RunRecordError
+// "<record>: <where>: seconds ..." (`where`: "run 2", "part Dumarel").
+[[nodiscard]] double SecondsField(const std::string& field, const std::filesystem::path& record,
+                                  const std::string& where);
+
 // The tab-separated fields of a record line.
 [[nodiscard]] std::vector<std::string> RecordFields(const std::string& line);
 
