@@ -78,14 +78,19 @@ void CopyDemo(const fs::path& folder) {
   fs::copy(SYSID_TEST_DEMO, folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 }
 
+// The fields of a record line joined again.
+std::string JoinFields(const std::vector<std::string>& fields) {
+  std::string line;
+  for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
+  return line;
+}
+
 // A record's field `column` of its first run set to `value`.
 void SetRecordField(const fs::path& record, std::size_t column, const std::string& value) {
   std::vector<std::string> lines = sysid::testing::SplitLines(ReadFile(record));
   std::vector<std::string> fields = RecordFields(lines.at(1));
   fields.at(column) = value;
-  std::string line;
-  for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
-  lines[1] = line;
+  lines[1] = JoinFields(fields);
   std::string text;
   for (const std::string& l : lines) text += l + "\n";
   WriteFile(record, text);
@@ -222,9 +227,7 @@ TEST(HostileFolder, TheReportFailsAPartWhoseRecordedNumbersAreNone) {
     std::vector<std::string> fields = RecordFields(line);
     if (fields[0] == "Dumarel") fields[1] = "0x0";
     if (fields[0] == "Brevane") fields[2] = "nan";
-    std::string joined;
-    for (const std::string& field : fields) joined += (joined.empty() ? "" : "\t") + field;
-    if (!line.empty()) parts += joined + "\n";
+    if (!line.empty()) parts += JoinFields(fields) + "\n";
   }
   WriteFile(folder / "demo-parts.tsv", parts);
   SetRecordField(folder / "Garvent" / kRunRecordName, 2, "-1");
