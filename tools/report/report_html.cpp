@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QXmlStreamReader>
-#include <QSaveFile>
 #include <QString>
 #include <QXmlStreamWriter>
 
@@ -13,6 +12,7 @@
 
 #include "signal_file.h"
 #include "text.h"
+#include "text_file.h"
 
 namespace sysid::report {
 namespace {
@@ -349,9 +349,11 @@ void WriteSummary(Page& page, const DemoReport& report) {
     page.Element("td", p.estimated);
     page.Element("td", ErrorText(p),
                  {{"class", "number"}, {"data-error", largest ? StrFormat("%.17g", *largest) : ""}});
-    const auto relative = p.round_trip ? std::nullopt : LargestRelativeError(p);
-    page.Element("td", relative ? Percent(100.0 * *relative) : "-",
-                 {{"class", "number"}, {"data-relative-error", relative ? StrFormat("%.17g", *relative) : ""}});
+    const std::optional<double> largest_relative = LargestRelativeError(p);
+    const bool relative = largest_relative.has_value() && !p.round_trip;
+    const double relative_error = largest_relative.value_or(0.0);
+    page.Element("td", relative ? Percent(100.0 * relative_error) : "-",
+                 {{"class", "number"}, {"data-relative-error", relative ? StrFormat("%.17g", relative_error) : ""}});
     std::string fits, verdicts;
     for (const ModelJudgement& j : p.judgement.models) {
       fits += (fits.empty() ? "" : ", ") + Percent(j.fit_simulated);
@@ -438,11 +440,19 @@ void WriteSection(Page& page, const std::filesystem::path& folder, const Program
     page.End();
     page.Start("p");
     page.Text(StrFormat("Exit status %d, %s. What it printed (", run.status, Seconds(run.seconds).c_str()));
-    page.Link(RelativeLink(p.name + "/" + run.console_file), run.console_file);
+    // A file that was not read is named, not linked: its name may lead anywhere.
+    const auto file_link = [&](const std::string& file) {
+      if (run.files_read) {
+        page.Link(RelativeLink(p.name + "/" + file), file);
+      } else {
+        page.Text(file);
+      }
+    };
+    file_link(run.console_file);
     page.Text(")");
     if (!run.input_file.empty()) {
       page.Text(", with the answers typed from ");
-      page.Link(RelativeLink(p.name + "/" + run.input_file), run.input_file);
+      file_link(run.input_file);
     }
     page.Text(":");
     page.End();
@@ -663,11 +673,7 @@ std::string ReportPage(const DemoReport& report) {
 }
 
 bool WriteReportPage(const DemoReport& report, const std::filesystem::path& page) {
-  const std::string text = ReportPage(report);
-  QSaveFile file(QString::fromStdString(page.string()));
-  return file.open(QIODevice::WriteOnly) &&
-         file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-         file.commit();
+  return ReplaceFileWhole(page, ReportPage(report));
 }
 
 }  // namespace sysid::report
