@@ -21,6 +21,8 @@
 #include "lumisk_judgement.h"
 #include "message_sink.h"
 #include "multi_step_judgement.h"
+#include "folder_files.h"
+#include "result_files.h"
 #include "run_record.h"
 #include "text.h"
 
@@ -52,11 +54,19 @@ std::string ValidationSentence(const ModelJudgement& j) {
                    static_cast<unsigned long long>(j.validation_seed));
 }
 
-std::string ReadWhole(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// A judgement reads the records of the program's folder with the programs'
+// own readers, which know nothing of the demonstration folder: every file
+// there must first pass the readers' checks (inside the folder, a regular
+// file, within the bound), or the program is not judged.
+void CheckFolderFiles(const std::filesystem::path& folder, const std::string& name) {
+  const std::optional<std::filesystem::path> dir = results::SubFolder(folder, name);
+  if (!dir) throw results::ResultFileError("its folder " + name + "/ is missing");
+  for (const results::FolderEntry& entry : results::ListFolder(*dir)) {
+    if (!entry.refused.empty()) {
+      throw results::ResultFileError(results::Refusal(name + "/" + entry.name.string(), entry.refused));
+    }
+    (void)results::CheckedFile(*dir, entry.name, name + "/" + entry.name.string());
+  }
 }
 
 // The programs' readers name their files in the encoding that SYSID_ENCODING
@@ -226,12 +236,13 @@ ProgramJudgement JudgeProgram(const std::filesystem::path& folder, const std::st
   const EncodingOfTheRun of_the_run(encoding);
   const std::filesystem::path dir = folder / name;
   try {
+    CheckFolderFiles(folder, name);
     if (name == "Korvane") {
       JudgeKorvane(out);
     } else if (name == "Lumisk") {
       JudgeLumisk(dir, out);
     } else {
-      out.commands = PreparedCommands(ReadWhole(folder / "demo.log"), name);
+      out.commands = PreparedCommands(results::ReadFolderFile(folder, "demo.log").value_or(""), name);
       ProgramRecords records;
       out.models.push_back(ConsoleJudges().at(name)(dir, records));
       out.conditions = RecordSentences(records, out.commands);

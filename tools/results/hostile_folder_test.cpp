@@ -216,6 +216,33 @@ TEST(HostileFolder, TheFigureToolRefusesTheFileNamesItAndDrawsTheRest) {
 }
 #endif
 
+// A program's inputs are read again to judge its model: an input that the
+// readers refuse leaves that model unjudged, in time, and says why.
+TEST(HostileFolder, AnInputTheReadersRefuseLeavesItsModelUnjudged) {
+  const struct {
+    const char* what;
+    const char* shown;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"a FIFO", "Dumarel/m.txt: not a regular file (a FIFO), not read",
+       [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+      {"a link to /dev/zero", "Dumarel/m.txt: outside its folder, not read",
+       [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    const fs::path folder = dir / "demo";
+    CopyDemo(folder);
+    Replace(folder / "Dumarel" / "m.txt", c.make);
+    const ToolRun run = RunTool(SYSID_REPORT_EXE, folder);
+    EXPECT_NE(run.status, 124) << "stopped after " << kTimeLimitSeconds << " s";
+    const std::string page = ReadFile(folder / "report.html");
+    EXPECT_NE(page.find(std::string("The models could not be judged: ") + c.shown), std::string::npos);
+    EXPECT_EQ(SectionStatus(page, "brevane"), "ok");
+  }
+}
+
 // The numbers of the demonstration's records are checked: a part whose
 // status or seconds are no such numbers fails, in one line naming the record.
 TEST(HostileFolder, TheReportFailsAPartWhoseRecordedNumbersAreNone) {
