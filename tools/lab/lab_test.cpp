@@ -257,7 +257,9 @@ TEST(Lab, BadCommandLinesAreOneLineAndWriteNothing) {
       {{"tracking", "--out", ""}, 1, "--out must be a file name, not \"\""},
       {{"bias", "--runs", "0"}, 1, "--runs must be a whole number from 1 to"},
       {{"bias", "--variances", "0.1,-1"}, 1, "--variances must be numbers in [0, 1000000]"},
-      {{"convergence", "--lengths", "100,5"}, 1, "--lengths must be whole numbers from 10 to"},
+      // Fewer rows than the long model's 20 parameters: once an abort.
+      {{"convergence", "--lengths", "100,29"}, 1, "--lengths must be whole numbers from 30 to"},
+      {{"bias", "--samples", "11"}, 1, "--samples must be a whole number from 30 to"},
       {{"convergence", "--variance", "one"}, 1, "--variance must be a number in [0, 1000000]"},
       {{"order", "--runs", "0"}, 1, "--runs must be a whole number from 1 to"},
       {{"order", "--lengths", "20"}, 1, "--lengths must be whole numbers from 30 to"},
@@ -286,17 +288,25 @@ TEST(Lab, UnwritableFileIsOneLineAndNoSettings) {
   EXPECT_FALSE(std::filesystem::exists(dir / "tracking_settings.txt"));
 }
 
-// The longest windows the check lets through are estimated over the whole
-// steady stretch: no NaN in either table.
-TEST(Lab, TheLongestWindowGivesNumbers) {
-  TempDir dir;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"tracking", "--runs", "3", "--windows", "899"},
-        {"tracking", "--runs", "3", "--samples", "301", "--steady", "2", "--windows", "300"}}) {
+// The shortest records and the longest windows the checks let through give
+// numbers: no NaN in any table.
+TEST(Lab, TheEndsOfTheRangesGiveNumbers) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"tracking", "--windows", "899"},
+      {"tracking", "--samples", "301", "--steady", "2", "--windows", "300"},
+      {"bias", "--samples", "30"},
+      {"convergence", "--lengths", "30,60"},
+      {"order", "--lengths", "30"},
+  };
+  for (std::vector<std::string> args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    TempDir dir;
+    args.insert(args.end(), {"--runs", "3"});
     const Result r = Lab(dir, args);
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* file : {"tracking_runs.csv", "tracking_summary.csv"}) {
-      EXPECT_THAT(ReadFile(dir / file), ::testing::Not(::testing::HasSubstr("nan"))) << file;
+    for (const char* file : {"_runs.csv", "_summary.csv"}) {
+      EXPECT_THAT(ReadFile(dir / (args[0] + file)), ::testing::Not(::testing::HasSubstr("nan")))
+          << file;
     }
   }
 }
