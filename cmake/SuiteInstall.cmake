@@ -30,13 +30,15 @@ set(prefix_maps -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAK
 add_compile_options(${prefix_maps})
 add_link_options(${prefix_maps})
 
-# The manual pages are help2man's reading of each program's --help.
+# The manual pages are help2man's reading of each program's --help
+# (packaging/man-page).
 find_program(SYSID_HELP2MAN help2man)
 find_program(SYSID_GZIP gzip)
 if(NOT SYSID_HELP2MAN OR NOT SYSID_GZIP)
   message(FATAL_ERROR "help2man and gzip make the manual pages; scripts/install-deps installs them "
                       "(Debian packages help2man, gzip)")
 endif()
+set(SYSID_MAN_PAGE ${CMAKE_SOURCE_DIR}/packaging/man-page)
 set(SYSID_MAN_INCLUDE ${CMAKE_SOURCE_DIR}/packaging/man-common.h2m)
 # The pages that every other page points to under SEE ALSO, and what each is for.
 set(SYSID_MAN_SEE_ALSO
@@ -44,8 +46,7 @@ set(SYSID_MAN_SEE_ALSO
   "testsignal|prepares input files: white noise, M-sequences and the tables of tessary")
 
 # suite_install_man_page(<name> <command> SUMMARY <text>): the manual page of
-# <name> in section 1, from what <command> --help prints (in UTF-8, without a
-# display), compressed as Debian keeps them.
+# <name> in section 1, from what <command> --help prints.
 function(suite_install_man_page name command)
   cmake_parse_arguments(ARG "" "SUMMARY" "DEPENDS" ${ARGN})
   set(page ${CMAKE_BINARY_DIR}/man/${name}.1)
@@ -64,12 +65,10 @@ function(suite_install_man_page name command)
   file(CONFIGURE OUTPUT ${include} CONTENT "[SEE ALSO]\n${see_also}.\n" @ONLY)
   add_custom_command(OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${CMAKE_COMMAND} -E env SYSID_ENCODING=UTF-8 QT_QPA_PLATFORM=offscreen
-      ${SYSID_HELP2MAN} --locale=C.UTF-8 --no-info --no-discard-stderr
-        --version-string=${SYSID_VERSION} --section=1 --name=${ARG_SUMMARY}
-        --include=${SYSID_MAN_INCLUDE} --include=${include} --output=${page} ${command}
-    COMMAND ${SYSID_GZIP} -9nf ${page}
-    DEPENDS ${ARG_DEPENDS} ${SYSID_MAN_INCLUDE} ${include}
+    COMMAND ${CMAKE_COMMAND} -E env HELP2MAN=${SYSID_HELP2MAN} GZIP_COMMAND=${SYSID_GZIP}
+      ${SYSID_MAN_PAGE} ${page} ${command} ${SYSID_VERSION} ${ARG_SUMMARY}
+        ${SYSID_MAN_INCLUDE} ${include}
+    DEPENDS ${ARG_DEPENDS} ${SYSID_MAN_PAGE} ${SYSID_MAN_INCLUDE} ${include}
     COMMENT "Manual page ${name}(1)"
     VERBATIM)
   add_custom_target(${name}_man ALL DEPENDS ${page}.gz)

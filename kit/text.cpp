@@ -86,12 +86,19 @@ struct IconvCloser {
 };
 using IconvHandle = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
 
-std::string Utf8ToGbk(std::string_view utf8) {
-  IconvHandle cd(iconv_open("GBK", "UTF-8"));
-  if (cd.get() == reinterpret_cast<iconv_t>(-1)) {
-    cd.release();
-    throw EncodingError("the C library offers no conversion from UTF-8 to GBK");
+// A conversion of the C library; a failed iconv_open gives no handle to close.
+IconvHandle OpenConversion(const char* to, const char* from) {
+  const iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    throw EncodingError(std::string("the C library offers no conversion from ") + from + " to " + to);
   }
+  return IconvHandle(cd);
+}
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+std::string Utf8ToGbk(std::string_view utf8) {
+  const IconvHandle cd = OpenConversion("GBK", "UTF-8");
   std::string out(utf8.size() * 2 + 4, '\0');
   char* in_ptr = const_cast<char*>(utf8.data());
   std::size_t in_left = utf8.size();
@@ -113,6 +120,52 @@ std::string Utf8ToGbk(std::string_view utf8) {
   return out;
 }
 
+std::string GbkToUtf8(std::string_view gbk) {
+  const IconvHandle cd = OpenConversion("UTF-8", "GBK");
+  std::string out;
+  std::string in(gbk);
+  char* in_ptr = in.data();
+  std::size_t in_left = in.size();
+  // Each GBK byte gives at most three bytes of UTF-8, a replacement included.
+  std::string buffer(4 * in.size() + 16, '\0');
+  while (in_left > 0) {
+    char* out_ptr = buffer.data();
+    std::size_t out_left = buffer.size();
+    const std::size_t done = iconv(cd.get(), &in_ptr, &in_left, &out_ptr, &out_left);
+    out.append(buffer.data(), buffer.size() - out_left);
+    if (done == static_cast<std::size_t>(-1)) {
+      // A byte that starts no GBK character: U+FFFD in its place.
+      out += kReplacement;
+      ++in_ptr;
+      --in_left;
+    }
+  }
+  return out;
+}
+
+// Every byte that starts no valid UTF-8 sequence becomes U+FFFD.
+std::string CheckedUtf8(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3
+                               : (byte >> 3) == 30                 ? 4
+                                                                   : 0;
+    bool valid = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      valid = (static_cast<unsigned char>(text[i + k]) >> 6) == 2;
+    }
+    if (valid) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out += kReplacement;
+      ++i;
+    }
+  }
+  return out;
+}
+
 bool IsAscii(std::string_view text) {
   for (unsigned char c : text) {
     if (c >= 0x80) return false;
@@ -125,6 +178,10 @@ bool IsAscii(std::string_view text) {
 std::string EncodeText(std::string_view utf8, Encoding encoding) {
   if (encoding == Encoding::kUtf8 || IsAscii(utf8)) return std::string(utf8);
   return Utf8ToGbk(utf8);
+}
+
+std::string DecodeText(std::string_view text, Encoding encoding) {
+  return encoding == Encoding::kGbk ? GbkToUtf8(text) : CheckedUtf8(text);
 }
 
 std::string ToOutputText(std::string_view utf8) {

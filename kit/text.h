@@ -62,6 +62,11 @@ inline constexpr const char* kEncodingHelp =
 // The same, in the encoding of the environment.
 [[nodiscard]] std::string ToOutputText(std::string_view utf8);
 
+// Text in `encoding` (what a program printed or wrote) as UTF-8; a byte
+// sequence that is not valid in it becomes U+FFFD. Throws EncodingError when
+// the C library has no conversion from GBK.
+[[nodiscard]] std::string DecodeText(std::string_view text, Encoding encoding);
+
 // The path of the file called `utf8_name` in `dir`, the name in the encoding
 // of the environment: "递推结果.txt" is created under its GBK bytes outside a
 // UTF-8 locale.

@@ -91,6 +91,24 @@ TEST(Encoding, UnknownSettingIsAClearError) {
   }
 }
 
+TEST(DecodeText, TurnsEitherEncodingIntoUtf8) {
+  const struct {
+    std::string text;
+    Encoding encoding;
+    std::string utf8;
+  } cases[] = {
+      {"\xCE\xF3\xB2\xEE:", Encoding::kGbk, "误差:"},       // Dumarel's "误差:" in GBK
+      {"a\xFF" "b", Encoding::kGbk, "a\xEF\xBF\xBD" "b"},    // no GBK character starts with 0xFF
+      {"误差:", Encoding::kUtf8, "误差:"},
+      {"a\xC3", Encoding::kUtf8, "a\xEF\xBF\xBD"},           // a sequence cut short
+      {"", Encoding::kGbk, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(DecodeText(c.text, c.encoding), c.utf8);
+  }
+}
+
 TEST(Encoding, ResultFileNameInGbk) {
   ScopedEnv env("SYSID_ENCODING", "GBK");
   EXPECT_EQ(OutputPath("/d", "递推结果.txt"),

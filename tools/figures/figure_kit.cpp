@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
@@ -25,6 +24,7 @@
 #include <cmath>
 #include <limits>
 
+#include "text_file.h"
 
 namespace sysid::figures {
 QColor ParameterColor(int index) {
@@ -265,12 +265,11 @@ std::vector<std::filesystem::path> SaveFigure(const Figure& figure,
 
   const std::filesystem::path png = dir / (figure.name + ".png");
   const std::filesystem::path svg = dir / (figure.name + ".svg");
-  // Each file is composed in memory, written to a temporary file beside it
-  // and renamed over the old one only once the write is complete.
+  // Each file is composed in memory and replaced whole (text_file.h): a link
+  // at its path is replaced, not written through.
   const auto save_whole = [](const std::filesystem::path& path, const QByteArray& bytes) {
-    QSaveFile file(QString::fromStdString(path.string()));
-    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) &&
-           file.write(bytes) == bytes.size() && file.commit();
+    return !bytes.isEmpty() &&
+           ReplaceFileWhole(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   };
   QByteArray png_bytes;
   {

@@ -101,8 +101,8 @@ inline constexpr QSize kFigureSize = {960, 560};
 
 // Writes `figure` as <dir>/<name>.png and <dir>/<name>.svg and returns both
 // paths. Each file is written to a temporary file beside it and renamed over
-// the old one, so that a failed or interrupted write leaves the last good
-// figure. Needs a QApplication. The chart stays the caller's. Throws
+// the old one (ReplaceFileWhole), so that a failed or interrupted write leaves
+// the last good figure and a symbolic link there is replaced, not followed. Needs a QApplication. The chart stays the caller's. Throws
 // FigureInputError naming the file that cannot be written.
 std::vector<std::filesystem::path> SaveFigure(const Figure& figure,
                                               const std::filesystem::path& dir,

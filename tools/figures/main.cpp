@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "folder_files.h"
 #include "lab_figures.h"
 #include "program_figures.h"
 
@@ -66,16 +67,37 @@ int DrawFigures(const sysid::CommandLine& line) {
   }
   RequireFolder(folder);
   if (lab_mode) RequireFolder(folder / "lab");
+  // The folders read and written must lie inside FOLDER (results/folder_files.h).
+  try {
+    if (lab_mode) (void)sysid::results::SubFolder(folder, "lab");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sysid-figures: %s\n", e.what());
+    return 1;
+  }
   std::vector<std::string> chosen;
   for (int index : chosen_indexes) chosen.push_back(sysid::figures::FigurePrograms()[index]);
 
-  const std::filesystem::path out = lab_mode ? folder / "lab" / "figures" : folder / "figures";
+  const std::filesystem::path relative_out = lab_mode ? "lab/figures" : "figures";
+  const std::filesystem::path out = folder / relative_out;
+  // Checked before it is created (a dangling link there would create its
+  // target) and after.
+  const auto outside = [&] {
+    try {
+      (void)sysid::results::SubFolder(folder, relative_out);
+      return false;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "sysid-figures: %s; no figure is written\n", e.what());
+      return true;
+    }
+  };
+  if (outside()) return 1;
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
   if (ec) {
     std::fprintf(stderr, "sysid-figures: %s: cannot be created\n", out.string().c_str());
     return 1;
   }
+  if (outside()) return 1;
 
   int problems = 0;
   const std::vector<std::string>& names =

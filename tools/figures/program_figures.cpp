@@ -22,6 +22,7 @@
 #include "lumisk.h"
 #include "multi_step.h"
 #include "bilinear.h"
+#include "folder_files.h"
 #include "program_results.h"
 #include "suite_parts.h"
 #include "tessary.h"
@@ -571,12 +572,21 @@ const std::vector<std::string>& FigurePrograms() {
 ProgramFigures BuildProgramFigures(const std::string& program, const fs::path& folder) {
   ProgramFigures out;
   out.program = program;
+  // A program's folder that leads out of the demonstration folder is not
+  // read at all; a missing one leaves each figure to name its missing file.
+  fs::path dir = folder / program;
+  try {
+    dir = results::SubFolder(folder, program).value_or(dir);
+  } catch (const results::ResultFileError& e) {
+    out.problems.push_back(program + "'s figures not drawn: " + e.what());
+    return out;
+  }
   const auto builder = ProgramFigureBuilders().find(program);
   if (builder == ProgramFigureBuilders().end()) {
     out.problems.push_back(program + ": the figure tool draws no figures of it");
     return out;
   }
-  builder->second(folder / program, out);
+  builder->second(dir, out);
   return out;
 }
 

@@ -8,7 +8,6 @@
 //                                 "failed: reason"; status 1 when it failed
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -82,9 +81,7 @@ int Report(const sysid::CommandLine& line) {
   const std::filesystem::path folder = Folder(line.positionals().front());
   const sysid::report::DemoReport report = sysid::report::CollectDemo(folder);
   const std::filesystem::path page = folder / "report.html";
-  std::ofstream out(page, std::ios::binary);
-  out << sysid::report::ReportPage(report);
-  if (!out.flush()) {
+  if (!sysid::report::WriteReportPage(report, page)) {
     std::cerr << "sysid-report: cannot write " << page.string() << '\n';
     return 1;
   }

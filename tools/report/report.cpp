@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "multi_step.h"
 #include "program_results.h"
 #include "bilinear.h"
+#include "folder_files.h"
 #include "run_record.h"
 #include "testsignal.h"
 #include "korvane.h"
@@ -242,18 +242,30 @@ const std::vector<ProgramReader>& Readers() {
   return kReaders;
 }
 
-std::string ReadWhole(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// The file `relative` of the program's folder decoded; a file that is
+// missing or refused reads as none and sets `failure` (the first one).
+std::optional<std::string> ReadDecoded(const std::filesystem::path& dir, const std::string& relative,
+                                       Encoding encoding, std::string& failure) {
+  try {
+    if (const auto text = results::ReadFolderFile(dir, relative, relative)) return DecodeText(*text, encoding);
+    if (failure.empty()) failure = relative + ": missing (a file that " + results::kRunRecordName + " names)";
+  } catch (const results::ResultFileError& e) {
+    if (failure.empty()) failure = e.what();
+  }
+  return std::nullopt;
 }
 
 // The runs of the record `dir`/demo-run.tsv, their console output and typed
 // answers decoded.
 std::vector<Run> ReadRuns(const std::filesystem::path& dir, Encoding encoding, std::string& failure) {
   std::vector<Run> runs;
-  const auto record = results::ReadRunRecord(dir);
+  std::optional<std::vector<results::RecordedRun>> record;
+  try {
+    record = results::ReadRunRecord(dir);
+  } catch (const std::exception& e) {  // ResultFileError, RunRecordError
+    failure = WithoutFolder(e.what(), dir);
+    return runs;
+  }
   if (!record) {
     failure = std::string("the program did not run: its run record ") + results::kRunRecordName + " is missing";
     return runs;
@@ -265,8 +277,14 @@ std::vector<Run> ReadRuns(const std::filesystem::path& dir, Encoding encoding, s
     run.seconds = recorded.seconds;
     run.console_file = recorded.console_file;
     run.input_file = recorded.input_file;
-    run.console = DecodeText(ReadWhole(dir / run.console_file), encoding);
-    if (!run.input_file.empty()) run.answers = DecodeText(ReadWhole(dir / run.input_file), encoding);
+    const auto console = ReadDecoded(dir, run.console_file, encoding, failure);
+    run.console = console.value_or("");
+    run.files_read = console.has_value();
+    if (!run.input_file.empty()) {
+      const auto answers = ReadDecoded(dir, run.input_file, encoding, failure);
+      run.answers = answers.value_or("");
+      run.files_read = run.files_read && answers.has_value();
+    }
     if (run.status != 0 && failure.empty()) {
       failure = "\"" + run.command + "\" exited with status " + std::to_string(run.status);
     }
@@ -276,25 +294,43 @@ std::vector<Run> ReadRuns(const std::filesystem::path& dir, Encoding encoding, s
   return runs;
 }
 
-// Every file of the program's folder, results first, each group by name.
+// Every file of the program's folder that may be read, results first, each
+// group by name; a result file that is refused sets `failure`.
 std::vector<FolderFile> FilesOf(const std::filesystem::path& dir, Encoding encoding,
-                                const std::vector<std::string>& results) {
+                                const std::vector<std::string>& results, std::string& failure) {
   std::vector<FolderFile> files;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    if (!entry.is_regular_file()) continue;
+  for (const results::FolderEntry& entry : results::ListFolder(dir)) {
     FolderFile file;
-    file.disk_name = entry.path().filename().string();
+    file.disk_name = entry.name.string();
     file.name = DecodeText(file.disk_name, encoding);
-    file.bytes = entry.file_size();
+    file.bytes = entry.bytes;
     file.result = std::any_of(results.begin(), results.end(),
                               [&](const std::string& name) { return file.name == name; });
+    if (!entry.refused.empty()) {
+      if (file.result && failure.empty()) failure = results::Refusal(file.name, entry.refused);
+      continue;
+    }
     files.push_back(std::move(file));
   }
   std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) {
     return a.result != b.result ? a.result : a.name < b.name;
   });
   return files;
+}
+
+// What is wrong with the numbers of a line of FOLDER/demo-parts.tsv (name,
+// status, seconds, ...), or "".
+std::string PartRecordProblem(const std::vector<std::string>& fields, const std::filesystem::path& folder) {
+  const std::string record = "demo-parts.tsv";
+  if (fields[1] != "skipped" && results::StatusField(fields[1]) < 0) {
+    return record + ": part " + fields[0] + ": status \"" + fields[1] + "\" is not an exit status";
+  }
+  try {
+    (void)results::SecondsField(fields[2], record, "part " + fields[0]);
+  } catch (const results::RunRecordError& e) {
+    return WithoutFolder(e.what(), folder);
+  }
+  return "";
 }
 
 }  // namespace
@@ -354,24 +390,26 @@ ProgramReport CollectProgram(const std::filesystem::path& folder, const std::str
   p.estimated = info->estimates;
   p.explanation = info->explanation;
   p.round_trip = reader->round_trip;
-  const std::filesystem::path dir = folder / name;
-  if (!std::filesystem::is_directory(dir)) {
+  std::optional<std::filesystem::path> program_dir;
+  try {
+    program_dir = results::SubFolder(folder, name);
+  } catch (const results::ResultFileError& e) {
+    p.failure = WithoutFolder(e.what(), folder);
+    return p;
+  }
+  if (!program_dir) {
     p.failure = "the program did not run: its folder " + name + "/ is missing";
     return p;
   }
+  const std::filesystem::path& dir = *program_dir;
   p.runs = ReadRuns(dir, encoding, p.failure);
-  p.files = FilesOf(dir, encoding, results);
+  p.files = FilesOf(dir, encoding, results, p.failure);
   for (const std::string& result : results) {
     if (std::none_of(p.files.begin(), p.files.end(), [&](const FolderFile& f) { return f.name == result; })) {
       if (p.failure.empty()) p.failure = "the result file " + result + " is missing";
     }
   }
-  std::error_code ec;
-  const std::string prefix = p.Anchor() + "-";
-  for (const auto& entry : std::filesystem::directory_iterator(folder / "figures", ec)) {
-    const std::string file = entry.path().filename().string();
-    if (file.rfind(prefix, 0) == 0 && entry.path().extension() == ".png") p.figures.push_back("figures/" + file);
-  }
+  p.figures = results::MatchingFiles(folder, "figures", p.Anchor() + "-", ".png");
   for (const FolderFile& file : p.files) {
     if (file.result && file.name.size() > 4 && file.name.substr(file.name.size() - 4) == ".png") {
       p.figures.push_back(name + "/" + file.disk_name);
@@ -391,7 +429,14 @@ DemoReport CollectDemo(const std::filesystem::path& folder) {
   DemoReport report;
   report.folder = folder;
   std::map<std::string, std::vector<std::string>> parts;
-  if (const auto record = results::ReadRecordLines(folder / "demo-parts.tsv")) {
+  std::optional<std::vector<std::vector<std::string>>> record;
+  std::string parts_refused;  // why the record of the parts was not read
+  try {
+    record = results::ReadRecordLines(folder / "demo-parts.tsv");
+  } catch (const results::ResultFileError& e) {
+    parts_refused = WithoutFolder(e.what(), folder);
+  }
+  if (record) {
     for (const auto& fields : *record) {
       if (fields.size() >= 4) {
         parts[fields[0]] = fields;
@@ -411,7 +456,12 @@ DemoReport CollectDemo(const std::filesystem::path& folder) {
       program.failure.clear();
       program.skipped = part->second.size() > 4 ? part->second[4] : "not in this build";
     } else if (part == parts.end()) {
-      if (program.ok()) program.failure = "the demonstration has no record of this program's part";
+      if (program.ok()) {
+        program.failure = parts_refused.empty() ? "the demonstration has no record of this program's part"
+                                                : parts_refused;
+      }
+    } else if (const std::string problem = PartRecordProblem(part->second, folder); !problem.empty()) {
+      program.failure = program.ok() ? problem : program.failure + "; " + problem;
     } else if (part->second[1] != "0") {
       const std::string reason = "the demonstration's part failed with status " + part->second[1] +
                                  " (its output is in demo.log)";

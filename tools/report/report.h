@@ -20,6 +20,10 @@
 // (tab-separated, each with a header line). The console files hold what the
 // program printed, in the encoding of the run; so do the result files and
 // their names. Everything here is UTF-8.
+//
+// Every file and folder is taken through tools/results/folder_files.h: one
+// that leads out of the folder, is not a regular file or is over its bound is
+// not read, and the part it belongs to fails with the one line that names it.
 
 #ifndef SYSID_TOOLS_REPORT_REPORT_H_
 #define SYSID_TOOLS_REPORT_REPORT_H_
@@ -65,6 +69,7 @@ struct Run {
   std::string input_file;    // the file of the typed answers, or empty
   std::string console;       // what it printed, decoded to UTF-8
   std::string answers;       // what was typed (the input file), decoded to UTF-8
+  bool files_read = true;    // false: a file the record names is missing or refused (not linked)
 };
 
 // A file in a program's folder: its name on disk (in the run's encoding) and

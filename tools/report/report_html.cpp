@@ -1,12 +1,12 @@
 #include "report_html.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <QXmlStreamWriter>
 
 #include "signal_file.h"
 #include "text.h"
+#include "text_file.h"
 
 namespace sysid::report {
 namespace {
@@ -176,11 +176,19 @@ void WriteSection(Page& page, const ProgramReport& p) {
     page.End();
     page.Start("p");
     page.Text(StrFormat("Exit status %d, %s. What it printed (", run.status, Seconds(run.seconds).c_str()));
-    page.Link(RelativeLink(p.name + "/" + run.console_file), run.console_file);
+    // A file that was not read is named, not linked: its name may lead anywhere.
+    const auto file_link = [&](const std::string& file) {
+      if (run.files_read) {
+        page.Link(RelativeLink(p.name + "/" + file), file);
+      } else {
+        page.Text(file);
+      }
+    };
+    file_link(run.console_file);
     page.Text(")");
     if (!run.input_file.empty()) {
       page.Text(", with the answers typed from ");
-      page.Link(RelativeLink(p.name + "/" + run.input_file), run.input_file);
+      file_link(run.input_file);
     }
     page.Text(":");
     page.End();
@@ -387,11 +395,7 @@ std::string ReportPage(const DemoReport& report) {
 }
 
 bool WriteReportPage(const DemoReport& report, const std::filesystem::path& page) {
-  const std::string text = ReportPage(report);
-  QSaveFile file(QString::fromStdString(page.string()));
-  return file.open(QIODevice::WriteOnly) &&
-         file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-         file.commit();
+  return ReplaceFileWhole(page, ReportPage(report));
 }
 
 }  // namespace sysid::report

@@ -30,9 +30,10 @@ namespace sysid::report {
 // The page for `report`, UTF-8.
 [[nodiscard]] std::string ReportPage(const DemoReport& report);
 
-// Writes ReportPage(report) as `page`: to a temporary file beside it, renamed
-// over the old page once it is complete, so that a failed or interrupted
-// write (a full disk) leaves the last good page. False when it cannot be
+// Writes ReportPage(report) as `page` through ReplaceFileWhole (text_file.h):
+// to a temporary file beside it, renamed over the old page once it is
+// complete, so that a failed or interrupted write (a full disk) leaves the
+// last good page, and a symbolic link at `page` is replaced, not followed. False when it cannot be
 // written.
 [[nodiscard]] bool WriteReportPage(const DemoReport& report, const std::filesystem::path& page);
 

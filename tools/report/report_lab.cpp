@@ -1,10 +1,12 @@
 // The laboratory's part of the report: what sysid-lab wrote into FOLDER/lab/.
 #include <algorithm>
-#include <fstream>
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "folder_files.h"
 #include "lab_csv.h"
 #include "report.h"
 #include "result_files.h"
@@ -15,57 +17,72 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-std::string ReadWhole(const fs::path& file, bool* found) {
-  std::ifstream in(file, std::ios::binary);
-  *found = static_cast<bool>(in);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  return text.str();
-}
-
-LabExperiment CollectExperiment(const fs::path& folder, const parts::Experiment& info) {
+// The experiment's files in `lab`: runs, summary, settings. sysid-lab
+// replaces them together and writes the settings file last, so a settings
+// file that is missing or older than a CSV file marks an experiment that did
+// not finish.
+LabExperiment CollectExperiment(const fs::path& folder, const fs::path& lab, const parts::Experiment& info) {
   LabExperiment e;
   e.name = info.name;
   e.question = info.question;
-  const fs::path lab = folder / "lab";
   const std::string runs = e.name + "_runs.csv", summary = e.name + "_summary.csv",
                     settings = e.name + "_settings.txt";
   std::vector<std::string> missing;
-  std::string summary_text, settings_text;
+  std::optional<std::string> summary_text;
+  std::string settings_text, refused;
+  fs::file_time_type newest_csv = fs::file_time_type::min(), settings_time = fs::file_time_type::min();
   for (const std::string& file : {runs, summary, settings}) {
-    bool found = false;
-    const std::string text = ReadWhole(lab / file, &found);
-    if (!found) {
+    std::optional<std::string> text;
+    std::optional<fs::path> path;
+    try {
+      // The runs are only listed: their size follows --runs.
+      if (file == runs) {
+        path = results::CheckedFile(lab, file, "lab/" + file, UINTMAX_MAX);
+        if (path) text.emplace();
+      } else {
+        path = results::CheckedFile(lab, file, "lab/" + file);
+        text = results::ReadFolderFile(lab, file, "lab/" + file);
+      }
+    } catch (const results::ResultFileError& error) {
+      if (refused.empty()) refused = error.what();
+      e.ran = true;
+      continue;
+    }
+    if (!text || !path) {
       missing.push_back("lab/" + file);
       continue;
     }
     e.files.push_back("lab/" + file);
-    if (file == summary) summary_text = text;
-    if (file == settings) settings_text = text;
-  }
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(lab / "figures", ec)) {
-    const std::string file = entry.path().filename().string();
-    if (file.rfind(e.name, 0) == 0 && entry.path().extension() == ".png") {
-      e.figures.push_back("lab/figures/" + file);
+    std::error_code ec;
+    const fs::file_time_type written = fs::last_write_time(*path, ec);
+    if (file == settings) {
+      settings_text = std::move(*text);
+      settings_time = written;
+    } else {
+      newest_csv = std::max(newest_csv, written);
+      if (file == summary) summary_text = std::move(*text);
     }
   }
-  std::sort(e.figures.begin(), e.figures.end());
-  e.ran = !e.files.empty() || !e.figures.empty();
+  e.figures = results::MatchingFiles(folder, "lab/figures", e.name, ".png");
+  e.ran = e.ran || !e.files.empty() || !e.figures.empty();
   if (!e.ran) return e;
-  if (!missing.empty()) {
+  if (!refused.empty()) {
+    e.failure = refused;
+  } else if (!missing.empty()) {
     std::string names;
     for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
     e.failure = names + (missing.size() == 1 ? " is missing" : " are missing");
+  }
+  if (e.failure.empty() && settings_time < newest_csv) {
+    e.failure = "lab/" + settings + " is older than the experiment's CSV files: its last run did not finish";
   }
   std::istringstream lines(settings_text);
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty()) e.settings.push_back(line);
   }
-  if (std::find(missing.begin(), missing.end(), "lab/" + summary) != missing.end()) return e;
+  if (!summary_text) return e;
   try {
-    const results::CsvTable table(summary_text, "lab/" + summary);
+    const results::CsvTable table(*summary_text, "lab/" + summary);
     e.header = table.header();
     e.rows = table.cells();
   } catch (const results::ResultFileError& error) {
@@ -88,9 +105,28 @@ const std::vector<std::string>& LabExperimentNames() {
 }
 
 std::optional<std::vector<LabExperiment>> CollectLab(const fs::path& folder) {
-  if (!fs::is_directory(folder / "lab")) return std::nullopt;
+  std::optional<fs::path> lab;
   std::vector<LabExperiment> experiments;
-  for (const parts::Experiment& info : parts::Experiments()) experiments.push_back(CollectExperiment(folder, info));
+  try {
+    lab = results::SubFolder(folder, "lab");
+  } catch (const results::ResultFileError& error) {
+    // Every experiment fails on the refused folder, named from FOLDER on.
+    std::string message = error.what();
+    if (const std::string prefix = folder.string() + "/"; message.rfind(prefix, 0) == 0) {
+      message.erase(0, prefix.size());
+    }
+    for (const parts::Experiment& info : parts::Experiments()) {
+      LabExperiment e;
+      e.name = info.name;
+      e.question = info.question;
+      e.ran = true;
+      e.failure = message;
+      experiments.push_back(std::move(e));
+    }
+    return experiments;
+  }
+  if (!lab) return std::nullopt;
+  for (const parts::Experiment& info : parts::Experiments()) experiments.push_back(CollectExperiment(folder, *lab, info));
   return experiments;
 }
 

@@ -1,19 +1,21 @@
 #include "result_files.h"
 
-#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "folder_files.h"
 #include "signal_file.h"
 #include "text.h"
 
 namespace sysid::results {
 namespace {
 
-// A result file is at most a few hundred kilobytes; anything far larger is
-// not one of them.
-constexpr std::uintmax_t kMaxResultFileBytes = 16u << 20;
+// Whether anything (a file, a link, a FIFO) stands at `path`.
+bool Present(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
 
 }  // namespace
 
@@ -30,11 +32,11 @@ std::string DisplayName(const std::filesystem::path& dir, std::string_view utf8_
 
 std::filesystem::path ResultPath(const std::filesystem::path& dir, std::string_view utf8_name) {
   const std::filesystem::path own = OutputPath(dir, utf8_name);
-  if (std::filesystem::exists(own)) return own;
+  if (Present(own)) return own;
   for (const Encoding other : {Encoding::kGbk, Encoding::kUtf8}) {
     try {
       const std::filesystem::path candidate = dir / EncodeText(utf8_name, other);
-      if (std::filesystem::exists(candidate)) return candidate;
+      if (Present(candidate)) return candidate;
     } catch (const EncodingError&) {
       // A name without a GBK form has only its UTF-8 one.
     }
@@ -43,22 +45,18 @@ std::filesystem::path ResultPath(const std::filesystem::path& dir, std::string_v
 }
 
 std::string ReadResultText(const std::filesystem::path& dir, std::string_view utf8_name) {
-  const std::filesystem::path path = ResultPath(dir, utf8_name);
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) throw ResultFileError(DisplayName(dir, utf8_name) + ": missing");
-  if (size > kMaxResultFileBytes) {
-    throw ResultFileError(DisplayName(dir, utf8_name) + ": larger than any result file (" +
-                          std::to_string(size) + " bytes)");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ResultFileError(DisplayName(dir, utf8_name) + ": cannot be opened");
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::filesystem::path relative = ResultPath(dir, utf8_name).lexically_relative(dir);
+  auto text = ReadFolderFile(dir, relative, DisplayName(dir, utf8_name));
+  if (!text) throw ResultFileError(DisplayName(dir, utf8_name) + ": missing");
+  return std::move(*text);
 }
 
 std::vector<double> ReadNumbers(const std::filesystem::path& dir, std::string_view utf8_name,
                                 std::size_t count) {
-  const SignalFileContents contents = ReadSignalFile(ResultPath(dir, utf8_name), count);
+  const std::filesystem::path relative = ResultPath(dir, utf8_name).lexically_relative(dir);
+  const auto file = CheckedFile(dir, relative, DisplayName(dir, utf8_name));
+  const SignalFileContents contents =
+      file ? ReadSignalFile(*file, count) : SignalFileContents{};
   if (!contents.opened) throw ResultFileError(DisplayName(dir, utf8_name) + ": missing");
   const std::string problem = DescribeShortfall(DisplayName(dir, utf8_name), contents, count,
                                                 NumberKind::kReal);

@@ -44,13 +44,15 @@ struct Number {
 // `dir`/`utf8_name` as a message names it.
 [[nodiscard]] std::string DisplayName(const std::filesystem::path& dir, std::string_view utf8_name);
 
-// The whole text of the result file `utf8_name` in `dir` (at most 16 MiB),
-// in the encoding it was written in; "<file>: missing" when it is not there.
+// The whole text of the result file `utf8_name` in `dir`, in the encoding it
+// was written in; "<file>: missing" when it is not there, and refused as
+// folder_files.h says (outside `dir`, not a regular file, over the bound).
 [[nodiscard]] std::string ReadResultText(const std::filesystem::path& dir,
                                          std::string_view utf8_name);
 
 // The first `count` numbers of the signal file `utf8_name` in `dir` (the
-// kit's reader): missing, short or a token that is not a number is an error.
+// kit's reader, once folder_files.h has let the file through): missing, short
+// or a token that is not a number is an error.
 [[nodiscard]] std::vector<double> ReadNumbers(const std::filesystem::path& dir,
                                               std::string_view utf8_name, std::size_t count);
 

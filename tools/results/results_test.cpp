@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bilinear.h"
-#include "decode.h"
+#include "folder_files.h"
 #include "isvarde.h"
 #include "lab_csv.h"
 #include "labelled_values.h"
@@ -89,24 +91,6 @@ TEST(LabelledValues, CoefficientsInEitherFormAndOrdersInRange) {
     } catch (const ResultFileError& e) {
       EXPECT_EQ(std::string(e.what()).rfind("f.txt: ", 0), 0u) << e.what();
     }
-  }
-}
-
-TEST(DecodeText, TurnsEitherEncodingIntoUtf8) {
-  const struct {
-    std::string text;
-    Encoding encoding;
-    std::string utf8;
-  } cases[] = {
-      {"\xCE\xF3\xB2\xEE:", Encoding::kGbk, "误差:"},       // Dumarel's "误差:" in GBK
-      {"a\xFF" "b", Encoding::kGbk, "a\xEF\xBF\xBD" "b"},    // no GBK character starts with 0xFF
-      {"误差:", Encoding::kUtf8, "误差:"},
-      {"a\xC3", Encoding::kUtf8, "a\xEF\xBF\xBD"},           // a sequence cut short
-      {"", Encoding::kGbk, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(DecodeText(c.text, c.encoding), c.utf8);
   }
 }
 
@@ -288,6 +272,124 @@ TEST(RunRecord, AStatusThatIsNoExitStatusCountsAsAFailure) {
   EXPECT_EQ(runs->front().seconds, 0.5);
   EXPECT_FALSE(ReadRunRecord(dir / "none").has_value());
   EXPECT_THROW((void)TypedAnswers(dir.path()), RunRecordError);  // no run was given answers
+}
+
+TEST(RunRecord, SecondsThatAreNoDurationAreAnErrorNamingTheRun) {
+  const TempDir dir;
+  for (const std::string seconds : {"0", "0.019", "86400"}) {
+    WriteFile(dir / kRunRecordName, "command\tstatus\tseconds\tconsole\tinput\n"
+                                    "a\t0\t0.5\ta.log\t\nb\t0\t" + seconds + "\tb.log\t\n");
+    EXPECT_EQ(ReadRunRecord(dir.path())->back().seconds, std::stod(seconds));
+  }
+  for (const std::string seconds : {"", "nan", "inf", "-0.5", "1e300", "86401", "0.5s", "0x10"}) {
+    SCOPED_TRACE(seconds);
+    WriteFile(dir / kRunRecordName, "command\tstatus\tseconds\tconsole\tinput\n"
+                                    "a\t0\t0.5\ta.log\t\nb\t0\t" + seconds + "\tb.log\t\n");
+    try {
+      (void)ReadRunRecord(dir.path());
+      ADD_FAILURE() << "read";
+    } catch (const RunRecordError& e) {
+      EXPECT_EQ(std::string(e.what()), (dir / kRunRecordName).string() + ": run 2: seconds \"" +
+                                           seconds + "\" is not a number from 0 to 86400");
+    }
+  }
+}
+
+// What the readers open: a regular file inside the folder, links that stay
+// inside followed; anything else refused in one line, without blocking.
+TEST(FolderFiles, OnlyRegularFilesInsideTheFolderAreRead) {
+  const TempDir dir;
+  const fs::path folder = dir / "demo", program = folder / "Dumarel";
+  fs::create_directories(program / "sub");
+  WriteFile(program / "ok.txt", "1 2 3\n");
+  WriteFile(program / "sub" / "deep.txt", "4\n");
+  WriteFile(folder / "sibling.txt", "5\n");
+  WriteFile(dir / "outside.txt", "secret\n");
+  fs::create_symlink("ok.txt", program / "link-inside");
+  fs::create_symlink("sub/deep.txt", program / "link-down");
+  fs::create_symlink("../sibling.txt", program / "link-sibling");
+  fs::create_symlink(dir / "outside.txt", program / "link-outside");
+  fs::create_symlink("/dev/zero", program / "zero");
+  fs::create_symlink("nothing.txt", program / "dangling");
+  ASSERT_EQ(mkfifo((program / "fifo").c_str(), 0644), 0);
+  WriteFile(program / "big.txt", "");
+  fs::resize_file(program / "big.txt", kMaxReadBytes + 1);
+  WriteFile(program / "bound.txt", "");
+  fs::resize_file(program / "bound.txt", kMaxReadBytes);
+
+  struct Case {
+    std::string relative;
+    std::string read;  // the bytes, or the reason of the refusal
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"ok.txt", "1 2 3\n", false},
+      {"sub/deep.txt", "4\n", false},
+      {"link-inside", "1 2 3\n", false},
+      {"link-down", "4\n", false},
+      {"link-sibling", "outside its folder", true},
+      {"link-outside", "outside its folder", true},
+      {"../sibling.txt", "outside its folder", true},
+      {"sub/../ok.txt", "outside its folder", true},
+      {(dir / "outside.txt").string(), "outside its folder", true},
+      {"zero", "outside its folder", true},
+      {"dangling", "a symbolic link to nothing", true},
+      {"fifo", "not a regular file (a FIFO)", true},
+      {"sub", "not a regular file (a folder)", true},
+      {"big.txt", "larger than 64 MB", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.relative);
+    try {
+      const auto text = ReadFolderFile(program, c.relative);
+      EXPECT_FALSE(c.refused);
+      ASSERT_TRUE(text.has_value());
+      EXPECT_EQ(*text, c.read);
+    } catch (const ResultFileError& e) {
+      EXPECT_TRUE(c.refused);
+      EXPECT_EQ(std::string(e.what()), (program / c.relative).string() + ": " + c.read + ", not read");
+    }
+  }
+  EXPECT_EQ(ReadFolderFile(program, "bound.txt")->size(), kMaxReadBytes);
+  EXPECT_FALSE(ReadFolderFile(program, "missing.txt").has_value());
+  EXPECT_THROW((void)ReadResultText(program, "fifo"), ResultFileError);
+  EXPECT_THROW((void)ReadNumbers(program, "zero", 3), ResultFileError);
+  EXPECT_EQ(ReadNumbers(program, "link-inside", 3), (std::vector<double>{1, 2, 3}));
+
+  // The listing names every file and why it would not be read.
+  std::map<std::string, std::string> listed;
+  for (const FolderEntry& entry : ListFolder(program)) listed[entry.name.string()] = entry.refused;
+  EXPECT_EQ(listed.count("sub"), 0u);
+  EXPECT_EQ(listed.at("ok.txt"), "");
+  EXPECT_EQ(listed.at("link-inside"), "");
+  EXPECT_EQ(listed.at("fifo"), "not a regular file (a FIFO)");
+  EXPECT_EQ(listed.at("link-outside"), "outside its folder");
+  EXPECT_EQ(listed.at("big.txt"), "larger than 64 MB");
+}
+
+TEST(FolderFiles, AProgramFolderIsReadOnlyInsideTheDemonstrationFolder) {
+  const TempDir dir;
+  const fs::path folder = dir / "demo";
+  fs::create_directories(folder / "Dumarel");
+  fs::create_directories(dir / "elsewhere");
+  fs::create_directory_symlink("Dumarel", folder / "Brevane");
+  fs::create_directory_symlink("/etc", folder / "Elvaris");
+  fs::create_directory_symlink(dir / "elsewhere", folder / "Garvent");
+  fs::create_directory_symlink("..", folder / "Corvath");
+  WriteFile(folder / "Tessary", "not a folder\n");
+  EXPECT_EQ(SubFolder(folder, "Dumarel"), folder / "Dumarel");
+  EXPECT_EQ(SubFolder(folder, "Brevane"), folder / "Brevane");
+  EXPECT_FALSE(SubFolder(folder, "Lumisk").has_value());
+  for (const std::string name : {"Elvaris", "Garvent", "Corvath"}) {
+    try {
+      (void)SubFolder(folder, name);
+      ADD_FAILURE() << name;
+    } catch (const ResultFileError& e) {
+      EXPECT_EQ(std::string(e.what()), (folder / name).string() + ": outside the demonstration folder, not read");
+    }
+  }
+  EXPECT_THROW((void)SubFolder(folder, "Tessary"), ResultFileError);
+  EXPECT_TRUE(MatchingFiles(folder, "Elvaris", "", "").empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -1,36 +1,31 @@
 #include "run_record.h"
 
-#include <fstream>
+#include <cmath>
 #include <sstream>
 
+#include "folder_files.h"
 #include "signal_file.h"
 
 namespace sysid::results {
-namespace {
 
-double NumberField(const std::string& field) {
-  double value = 0.0;
-  return ParseSignalNumber(field, NumberKind::kReal, &value) ? value : 0.0;
-}
-
-// An exit status field; anything but a whole number from 0 to 255 counts as
-// a failure (status -1).
 int StatusField(const std::string& field) {
-  const double value = NumberField(field);
-  return value >= 0 && value <= 255 && value == static_cast<int>(value) && !field.empty()
+  double value = 0.0;
+  return ParseSignalNumber(field, NumberKind::kInteger, &value) && value >= 0 && value <= 255
              ? static_cast<int>(value)
              : -1;
 }
 
-std::optional<std::string> ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+double SecondsField(const std::string& field, const std::filesystem::path& record,
+                    const std::string& where) {
+  constexpr double kDay = 86400.0;
+  double value = 0.0;
+  if (!ParseSignalNumber(field, NumberKind::kReal, &value) || !std::isfinite(value) || value < 0 ||
+      value > kDay) {
+    throw RunRecordError(record.string() + ": " + where + ": seconds \"" + field +
+                         "\" is not a number from 0 to " + std::to_string(int(kDay)));
+  }
+  return value;
 }
-
-}  // namespace
 
 std::vector<std::string> RecordFields(const std::string& line) {
   std::vector<std::string> fields;
@@ -46,8 +41,9 @@ std::vector<std::string> RecordFields(const std::string& line) {
 
 std::optional<std::vector<std::vector<std::string>>> ReadRecordLines(
     const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  const auto text = ReadFolderFile(file.parent_path(), file.filename());
+  if (!text) return std::nullopt;
+  std::istringstream in(*text);
   std::vector<std::vector<std::string>> lines;
   std::string line;
   std::getline(in, line);  // the header
@@ -58,12 +54,14 @@ std::optional<std::vector<std::vector<std::string>>> ReadRecordLines(
 }
 
 std::optional<std::vector<RecordedRun>> ReadRunRecord(const std::filesystem::path& program_dir) {
-  const auto lines = ReadRecordLines(program_dir / kRunRecordName);
+  const std::filesystem::path record = program_dir / kRunRecordName;
+  const auto lines = ReadRecordLines(record);
   if (!lines) return std::nullopt;
   std::vector<RecordedRun> runs;
-  for (const auto& fields : *lines) {
+  for (std::size_t i = 0; i < lines->size(); ++i) {
+    const auto& fields = (*lines)[i];
     if (fields.size() < 5) continue;
-    runs.push_back({fields[0], StatusField(fields[1]), NumberField(fields[2]),
+    runs.push_back({fields[0], StatusField(fields[1]), SecondsField(fields[2], record, "run " + std::to_string(i + 1)),
                     fields[3], fields[4]});
   }
   return runs;
@@ -79,9 +77,11 @@ TypedRun ReadTypedRun(const std::filesystem::path& program_dir) {
     typed.input_file = run.input_file;
     for (const auto& [name, bytes] : {std::pair{run.input_file, &typed.answers},
                                       std::pair{run.console_file, &typed.console}}) {
-      const std::filesystem::path file = program_dir / name;
-      auto text = ReadBytes(file);
-      if (!text) throw RunRecordError(file.string() + ": missing (a file that " + record + " names)");
+      auto text = ReadFolderFile(program_dir, name);
+      if (!text) {
+        throw RunRecordError((program_dir / name).string() + ": missing (a file that " + record +
+                             " names)");
+      }
       *bytes = std::move(*text);
     }
     return typed;

@@ -48,16 +48,28 @@ class RunRecordError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An exit status field (of this record or of FOLDER/demo-parts.tsv):
+// anything but a whole number from 0 to 255 counts as a failure (-1).
+[[nodiscard]] int StatusField(const std::string& field);
+
+// A seconds field: a finite number from 0 to a day; else a RunRecordError
+// "<record>: <where>: seconds ..." (`where`: "run 2", "part Dumarel").
+[[nodiscard]] double SecondsField(const std::string& field, const std::filesystem::path& record,
+                                  const std::string& where);
+
 // The tab-separated fields of a record line.
 [[nodiscard]] std::vector<std::string> RecordFields(const std::string& line);
 
 // The lines of a tab-separated record after its header, split into fields;
-// none when the file cannot be read.
+// none when there is no such file (a refused one is a ResultFileError, see
+// folder_files.h).
 [[nodiscard]] std::optional<std::vector<std::vector<std::string>>> ReadRecordLines(
     const std::filesystem::path& file);
 
 // The runs recorded in `program_dir`/demo-run.tsv, in the order they ran;
-// none when there is no record. Lines of fewer than five fields are left out.
+// none when there is no record. Lines of fewer than five fields are left out;
+// a status that is not a whole number from 0 to 255 reads as -1 (failed); a
+// number of seconds that is not one from 0 to a day is a RunRecordError.
 [[nodiscard]] std::optional<std::vector<RecordedRun>> ReadRunRecord(
     const std::filesystem::path& program_dir);
 
