@@ -161,6 +161,15 @@ TEST_F(KorvaneCommandTest, PngShowsThePanesAndTheCurve) {
   EXPECT_GT(picture.height(), 320);
   EXPECT_EQ(Run({"--run", "--png", "missing/run.png"}), 1);
   EXPECT_THAT(err_.str(), HasSubstr("run.png: cannot create the file"));
+
+  // A link at the picture's path is replaced; its target is untouched.
+  const TempDir elsewhere;
+  ::sysid::testing::WriteFile(elsewhere / "target.png", "kept");
+  std::filesystem::create_symlink(elsewhere / "target.png", dir_ / "linked.png");
+  ASSERT_EQ(Run({"--run", "--png", "linked.png"}), 0) << err_.str();
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_ / "linked.png"));
+  EXPECT_FALSE(QImage(QString::fromStdString((dir_ / "linked.png").string())).isNull());
+  EXPECT_EQ(::sysid::testing::ReadFile(elsewhere / "target.png"), "kept");
 }
 
 TEST_F(KorvaneCommandTest, WrongCommandLinesWriteNothing) {

@@ -9,6 +9,8 @@
 #include "lumisk.h"
 #include "lumisk_dlg.h"
 #include "lumisk_png.h"
+#include "signal_fields.h"
+#include "signal_generators.h"
 #include "text.h"
 
 namespace sysid::lumisk {
@@ -27,6 +29,7 @@ constexpr const char* kHelpBefore =
     "Without arguments the program opens its dialog.\n";
 
 constexpr const char* kHelpAfter =
+    "Before any action runs, every field is checked against its range and\n"
     "--run checks Mlen - p >= N, else it shows the message\n"
     "  \"所取M序列长度小于白噪声长度，请重新输入!\";\n"
     "it reads N + p values of MSerials.txt (the first p skipped) and N of\n"
@@ -97,6 +100,35 @@ int Run(const LumiskFields& fields, const std::string& png, bool json,
   return status;
 }
 
+// The first field that the button `action` refuses, as it checks them; for
+// no action, the first field outside its own range.
+FieldRefusal FieldRefusalOf(const std::string& action, const LumiskFields& fields) {
+  const auto length = [&] {
+    return CheckField(SignalField::kLength, fields.length, kMinLength, kMaxLength);
+  };
+  const auto register_length = [&] {
+    return CheckField(SignalField::kRegisterLength, fields.register_length, kMinRegisterLength,
+                      kMaxRegisterLength);
+  };
+  if (action == kNoiseFlag) {
+    FieldRefusal refusal = CheckNoiseParameters(fields.mean, fields.variance);
+    return refusal ? refusal : length();
+  }
+  if (action == kMSequenceFlag) return register_length();
+  if (action == gui::kRunFlag) {
+    if (FieldRefusal refusal = register_length()) return refusal;
+    if (FieldRefusal refusal = CheckNotNegative(SignalField::kStart, fields.start)) return refusal;
+    if (static_cast<long long>(fields.mseq_length) - fields.start < fields.length) {
+      return {SignalField::kStart, kLengthCheckMessage};
+    }
+    return length();
+  }
+  FieldRefusal refusal = FieldRefusalOf(kNoiseFlag, fields);
+  if (!refusal) refusal = register_length();
+  if (!refusal) refusal = CheckNotNegative(SignalField::kStart, fields.start);
+  return refusal;
+}
+
 int RunActions(const CommandLine& command_line, const std::filesystem::path& dir,
                std::ostream& out, std::ostream& err) {
   std::vector<std::string> actions = command_line.Given();
@@ -121,6 +153,22 @@ int RunActions(const CommandLine& command_line, const std::filesystem::path& dir
   // field that keeps the M-sequence length of an earlier "生成M序列".
   fields.mseq_length = MSequenceLength(fields.register_length);
   const bool json = command_line.Has(gui::kJsonFlag);
+
+  // Before any button runs: the checks of each button given, in its own
+  // order and with its own messages, then every field against its range. A
+  // refused field writes nothing.
+  actions.push_back("");
+  FieldRefusal refusal;
+  for (std::size_t a = 0; a < actions.size() && !refusal; ++a) {
+    refusal = FieldRefusalOf(actions[a], fields);
+  }
+  actions.pop_back();
+  if (refusal) {
+    gui::WindowlessSink sink(err);
+    sink.Show(refusal.message);
+    PrintWindowlessResult(out, gui::MessageResult(sink), json);
+    return 1;
+  }
 
   for (const std::string& action : actions) {
     gui::WindowlessSink sink(err);

@@ -62,6 +62,16 @@ TEST_F(LumiskFieldsTest, AValueOutOfItsRangeIsOneLineExitOneAndNothingWritten) {
       {{"--run", "--start", "-1"}, "the start position p must not be negative, not -1"},
       {{"--run", "--start", "424"}, "所取M序列长度小于白噪声长度，请重新输入!"},
       {{"--run", "--start", "2147483647"}, "所取M序列长度小于白噪声长度，请重新输入!"},
+      // Every field is checked before the first button runs, the ones no
+      // button given uses too.
+      {{"--mseq", "--length", "11", "--run", "--length", "10"},
+       "the white-noise length N must be 11 to 8191, not 10"},
+      {{"--mseq", "--run", "--start", "424"}, "所取M序列长度小于白噪声长度，请重新输入!"},
+      {{"--noise", "--mseq", "--register", "14"}, "the register length n must be 1 to 13, not 14"},
+      {{"--noise", "--register", "0"}, "the register length n must be 1 to 13, not 0"},
+      {{"--mseq", "--length", "8192"}, "the white-noise length N must be 11 to 8191, not 8192"},
+      {{"--mseq", "--variance", "-1"}, "the white-noise variance must be 0 to 1000000, not -1"},
+      {{"--mseq", "--start", "-1"}, "the start position p must not be negative, not -1"},
       // The run does not go on with a file written for another length.
       {{"--run", "--length", "700"},
        "WhiteNoise2.txt: holds 600 numbers, 700 are needed; write it again for these fields"},

@@ -1,10 +1,16 @@
 #include "render.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QPainter>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
+
+#include <string_view>
+
+#include "text_file.h"
 
 namespace sysid::gui {
 
@@ -29,7 +35,12 @@ QImage RenderWidget(QWidget& widget, QSize size) {
 }
 
 bool SavePng(const QImage& image, const std::filesystem::path& file) {
-  return image.save(QString::fromStdString(file.string()), "PNG");
+  // Encoded in memory and written whole: a full disk or a kill leaves the
+  // earlier picture, and a link at `file` is replaced, not followed.
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+  return ReplaceFileWhole(file, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
 }
 
 bool RenderToPng(QWidget& widget, QSize size, const std::filesystem::path& file) {

@@ -42,7 +42,8 @@ QImage RenderWidgets(QSize size, std::span<const PlacedWidget> widgets);
 // `widget` resized to `size` and painted alone.
 QImage RenderWidget(QWidget& widget, QSize size);
 
-// Writes `image` as a PNG file; false when the file cannot be written.
+// Writes `image` as a PNG file, whole (kit/text_file.h ReplaceFileWhole);
+// false, the earlier file kept, when it cannot be written.
 [[nodiscard]] bool SavePng(const QImage& image, const std::filesystem::path& file);
 [[nodiscard]] bool RenderToPng(QWidget& widget, QSize size, const std::filesystem::path& file);
 [[nodiscard]] bool RenderToPng(QSize size, std::span<const PlacedWidget> widgets,

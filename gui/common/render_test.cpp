@@ -1,6 +1,11 @@
 #include "render.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <iterator>
 #include <memory>
+#include <random>
 
 #include <QApplication>
 #include <QImage>
@@ -11,10 +16,12 @@
 #include "static_graph.h"
 #include "testing/qt_application.h"
 #include "testing/temp_dir.h"
+#include "text_file.h"
 
 namespace sysid::gui {
 namespace {
 
+using ::sysid::testing::ReadFile;
 using ::sysid::testing::TempDir;
 
 constexpr QRgb kBlack = 0xff000000;
@@ -89,6 +96,49 @@ TEST_F(RenderTest, AFileThatCannotBeWrittenIsReported) {
   StaticGraph chart(kLumiskChart);
   TempDir dir;
   EXPECT_FALSE(RenderToPng(chart, {50, 50}, dir / "missing" / "chart.png"));
+}
+
+// A picture is encoded in memory and written whole: a write cut short (a
+// file-size limit below the picture, as a full disk or a kill would cut it)
+// leaves the earlier picture and no temporary beside it; a link at the path
+// is replaced by the picture, its target untouched.
+TEST_F(RenderTest, APictureIsWrittenWholeOrNotAtAll) {
+  // Noise does not compress: some 400 kB of PNG.
+  QImage large(320, 320, QImage::Format_RGB32);
+  std::mt19937 random(7);
+  for (int y = 0; y < large.height(); ++y) {
+    for (int x = 0; x < large.width(); ++x) large.setPixel(x, y, static_cast<QRgb>(random()) | 0xff000000u);
+  }
+  QImage small(8, 8, QImage::Format_RGB32);
+  small.fill(kWhite);
+
+  TempDir dir;
+  std::filesystem::create_directory(dir / "pictures");
+  const std::filesystem::path file = dir / "pictures" / "chart.png";
+  ASSERT_TRUE(SavePng(small, file));
+  const std::string earlier = ReadFile(file);
+  {
+    rlimit kept{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit cut = kept;
+    cut.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    const bool saved = SavePng(large, file);
+    setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(saved);
+  }
+  EXPECT_EQ(ReadFile(file), earlier);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "pictures"), {}), 1);
+
+  ASSERT_TRUE(WriteWholeFile(dir / "target.png", "kept"));
+  std::filesystem::remove(file);
+  std::filesystem::create_symlink(dir / "target.png", file);
+  ASSERT_TRUE(SavePng(large, file));
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(Load(file).size(), large.size());
+  EXPECT_EQ(ReadFile(dir / "target.png"), "kept");
 }
 
 }  // namespace

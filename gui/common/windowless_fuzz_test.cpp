@@ -217,12 +217,12 @@ const std::set<int> kDone{0}, kRefused{1}, kUsage{2};
 // The contract for a value of the flag's kind: the fields' ranges (README,
 // "A field outside its range"), with the other fields at their defaults,
 // N = 600, p = 63 (korvane) or 103 (lumisk), n = 10 (Mlen = 1023), mean 0,
-// variance 0.1. A field that is not an input of the action does not refuse it.
+// variance 0.1. A field outside its own range refuses every action before
+// any runs; what a field must be for the record the action reads refuses
+// only that action.
 std::set<int> RangeContract(Program program, const std::string& action, const std::string& flag,
                             const std::string& value) {
   const bool korvane = program == Program::kKorvane;
-  const bool noise = action == "noise" || korvane;  // korvane's run writes the noise too
-  const bool mseq = action == "mseq" || korvane;
   const bool run = action == kRunFlag;
   const auto in = [](double v, double low, double high) {
     return v >= low && v <= high ? kDone : kRefused;
@@ -230,21 +230,22 @@ std::set<int> RangeContract(Program program, const std::string& action, const st
   if (flag == kLengthFlag) {
     const int n = *WholeNumber(value);
     if (korvane) return in(n, 11, 1023 - 1);
-    if (noise) return in(n, 11, 8191);
+    if (n < 11 || n > 8191) return kRefused;
     return run ? in(n, 11, 600) : kDone;  // the folder's WhiteNoise2.txt holds 600 values
   }
   if (flag == kStartFlag) {
     const int p = *WholeNumber(value);
+    if (p < 0) return kRefused;
     return run ? in(p, 0, 1023 - 600) : kDone;
   }
   if (flag == kRegisterFlag) {
     const int n = *WholeNumber(value);
-    if (n < 1 || n > 13) return mseq || run ? kRefused : kDone;
+    if (n < 1 || n > 13) return kRefused;
     // A run needs 2^n - 1 above N = 600 (and p + N for lumisk).
     return run && n < 10 ? kRefused : kDone;
   }
-  if (flag == kMeanFlag) return noise ? in(*Number(value), -1e6, 1e6) : kDone;
-  if (flag == kVarianceFlag) return noise ? in(*Number(value), 0, 1e6) : kDone;
+  if (flag == kMeanFlag) return in(*Number(value), -1e6, 1e6);
+  if (flag == kVarianceFlag) return in(*Number(value), 0, 1e6);
   return kDone;  // --method, --model: a word among the choices
 }
 

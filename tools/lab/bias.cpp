@@ -43,7 +43,7 @@ BiasStatistics SummariseBias(const BiasSettings& settings, const std::vector<Bia
 Command BiasCommand() {
   return ExperimentCommand(
       "bias", "200",
-      {{"samples", "N", "600", "record length N", WholeNumber({10}, {10000000})},
+      {{"samples", "N", "600", "record length N", WholeNumber({kMinColouredLength}, {10000000})},
        {"variances", "V", "0.01,0.1,0.5,1", "variances of the white noise w", Numbers({0}, {1e6})}});
 }
 

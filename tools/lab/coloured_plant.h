@@ -30,6 +30,9 @@ inline constexpr const char* kColouredEstimatorNames[kColouredEstimators] = {"ls
 // The order of the long model whose residuals estimate the noise for
 // one-shot extended least squares.
 inline constexpr int kLongModelOrder = 10;
+// The shortest record the estimators take: the long model's 2 * 10
+// parameters need as many rows after its first 10 samples.
+inline constexpr int kMinColouredLength = 3 * kLongModelOrder;
 inline constexpr const char* kPlantParameterNames[4] = {"a1", "a2", "b1", "b2"};
 
 // The plant's true (a1, a2, b1, b2).

@@ -66,7 +66,7 @@ ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
 Command ConvergenceCommand() {
   return ExperimentCommand(
       "convergence", "100",
-      {{"lengths", "N", "100,200,400,800,1600,3200", "record lengths N", WholeNumbers({10}, {1000000})},
+      {{"lengths", "N", "100,200,400,800,1600,3200", "record lengths N", WholeNumbers({kMinColouredLength}, {1000000})},
        {"variance", "V", "0.1", "variance of the white noise w", Number({0}, {1e6})}});
 }
 

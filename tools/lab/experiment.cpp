@@ -16,7 +16,7 @@ Command ExperimentCommand(const std::string& name, const std::string& runs_defau
        WholeNumber({1}, {100000000})},
       {"seed", "S", "1", "noise seed of run 0; run r uses seed + r (seed 0 is the suite's own\nnoise)",
        Seed()},
-      {"threads", "T", "0", "threads to spread the runs over; 0: all cores", WholeNumber({0}, {4096})},
+      {"threads", "T", "0", "threads to spread the runs over; 0: all cores", WholeNumber({0}, {1024})},
       {"out", "DIR", ".", "folder for the CSV and settings files", Text()},
   };
   command.flags.insert(command.flags.end(), own.begin(), own.end());

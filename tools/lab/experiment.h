@@ -16,7 +16,8 @@
 
 namespace sysid::lab {
 
-// A file that cannot be written: one line, exit status 1.
+// A request the machine cannot meet or a file that cannot be written: one
+// line, exit status 1.
 struct LabError {
   std::string message;
 };

@@ -36,7 +36,8 @@ const Grammar& LabGrammar();
 // Runs sysid-lab with `args` (without the program name) in `cwd`; progress
 // goes to `terminal` when it is not null. Exit status 2 for a usage error
 // (an unknown experiment or flag, a flag without its value), 1 for a value
-// its check refuses or a file that cannot be written, each one line on `err`.
+// its check refuses, a request beyond the machine's memory or threads, an
+// output folder or a file that cannot be written, each one line on `err`.
 int RunLab(const std::vector<std::string>& args, const std::filesystem::path& cwd,
            std::ostream& out, std::ostream& err, std::ostream* terminal = nullptr);
 

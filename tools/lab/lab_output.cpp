@@ -13,6 +13,17 @@ std::filesystem::path OutputFolder(const CommandLine& line, const std::filesyste
   return out.is_absolute() ? out : cwd / out;
 }
 
+void CheckOutputFolder(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) {
+    throw LabError{"cannot create the folder " + dir.string()};
+  }
+  const std::filesystem::path probe = dir / ".sysid-lab-probe";
+  if (!ReplaceFileWhole(probe, "")) throw LabError{"cannot write into the folder " + dir.string()};
+  std::filesystem::remove(probe, ec);
+}
+
 void WriteLabFile(const std::filesystem::path& dir, const std::string& name,
                   const std::string& text) {
   std::error_code ec;

@@ -22,6 +22,11 @@ namespace sysid::lab {
 // The folder of "--out" (default: the working directory `cwd`).
 std::filesystem::path OutputFolder(const CommandLine& line, const std::filesystem::path& cwd);
 
+// Creates `dir` if needed and writes a file into it and removes it again,
+// before any run: a folder that cannot be created or written is a LabError
+// naming it.
+void CheckOutputFolder(const std::filesystem::path& dir);
+
 // Creates `dir` if needed and writes `text` to dir/name; a file that cannot
 // be written is a LabError naming it.
 void WriteLabFile(const std::filesystem::path& dir, const std::string& name,

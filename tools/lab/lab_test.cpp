@@ -2,7 +2,11 @@
 
 #include <omp.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <iostream>
 #include <cmath>
 #include <iterator>
 #include <sstream>
@@ -16,6 +20,7 @@
 #include "lab_input.h"
 #include "tracking.h"
 #include "order.h"
+#include "text_file.h"
 
 namespace sysid::lab {
 namespace {
@@ -241,15 +246,20 @@ TEST(Lab, BadCommandLinesAreOneLineAndWriteNothing) {
        "--lambdas must be numbers in (0, 1] separated by commas, not \"0.99,0\""},
       {{"tracking", "--lambdas", "1.01"}, 1, "--lambdas must be numbers in (0, 1]"},
       {{"tracking", "--lambdas", "0.9,,0.8"}, 1, "--lambdas must be numbers"},
-      {{"tracking", "--windows", "50,901"}, 1, "--windows must be whole numbers from 2 to 900"},
-      {{"tracking", "--samples", "600", "--windows", "601"}, 1, "from 2 to 600"},
+      // A window as long as the record has one estimate only, at its end:
+      // no variance.
+      {{"tracking", "--windows", "50,900"}, 1, "--windows must be whole numbers from 2 to 899"},
+      {{"tracking", "--samples", "600", "--windows", "600"}, 1,
+       "from 2 to 599 separated by commas, not \"600\""},
       {{"tracking", "--steady", "602"}, 1, "--steady must be a whole number from 2 to 601"},
       {{"tracking", "--seed", "-1"}, 1, "--seed must be a whole number from 0"},
-      {{"tracking", "--threads", "5000"}, 1, "--threads must be a whole number from 0 to 4096"},
+      {{"tracking", "--threads", "5000"}, 1, "--threads must be a whole number from 0 to 1024"},
       {{"tracking", "--out", ""}, 1, "--out must be a file name, not \"\""},
       {{"bias", "--runs", "0"}, 1, "--runs must be a whole number from 1 to"},
       {{"bias", "--variances", "0.1,-1"}, 1, "--variances must be numbers in [0, 1000000]"},
-      {{"convergence", "--lengths", "100,5"}, 1, "--lengths must be whole numbers from 10 to"},
+      // Fewer rows than the long model's 20 parameters: once an abort.
+      {{"convergence", "--lengths", "100,29"}, 1, "--lengths must be whole numbers from 30 to"},
+      {{"bias", "--samples", "11"}, 1, "--samples must be a whole number from 30 to"},
       {{"convergence", "--variance", "one"}, 1, "--variance must be a number in [0, 1000000]"},
       {{"order", "--runs", "0"}, 1, "--runs must be a whole number from 1 to"},
       {{"order", "--lengths", "20"}, 1, "--lengths must be whole numbers from 30 to"},
@@ -276,6 +286,169 @@ TEST(Lab, UnwritableFileIsOneLineAndNoSettings) {
   EXPECT_THAT(r.err, ::testing::StartsWith("sysid-lab tracking: cannot write "));
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "tracking_settings.txt"));
+}
+
+// The shortest records and the longest windows the checks let through give
+// numbers: no NaN in any table.
+TEST(Lab, TheEndsOfTheRangesGiveNumbers) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"tracking", "--windows", "899"},
+      {"tracking", "--samples", "301", "--steady", "2", "--windows", "300"},
+      {"bias", "--samples", "30"},
+      {"convergence", "--lengths", "30,60"},
+      {"order", "--lengths", "30"},
+  };
+  for (std::vector<std::string> args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    TempDir dir;
+    args.insert(args.end(), {"--runs", "3"});
+    const Result r = Lab(dir, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* file : {"_runs.csv", "_summary.csv"}) {
+      EXPECT_THAT(ReadFile(dir / (args[0] + file)), ::testing::Not(::testing::HasSubstr("nan")))
+          << file;
+    }
+  }
+}
+
+// A request whose tables cannot fit in the memory of any machine, and an
+// output folder that cannot be made or written, are refused before any run:
+// one line, status 1, nothing printed, nothing written.
+TEST(Lab, RequestsThatCannotBeMetAreRefusedBeforeAnyRun) {
+  std::string variances = "0.1";
+  for (int v = 1; v < 1000; ++v) variances += ",0.1";
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"order", "--runs", "100000000", "--variances", variances},
+       "sysid-lab order: needs about 153600.0 GB; ask for fewer runs or shorter records"},
+      {{"tracking", "--out", "a_file"}, "sysid-lab tracking: cannot create the folder "},
+      {{"tracking", "--out", "a_file/below"}, "sysid-lab tracking: cannot create the folder "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TempDir dir;
+    ASSERT_TRUE(WriteWholeFile(dir / "a_file", "kept\n"));
+    const Result r = Lab(dir, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, ::testing::StartsWith(c.message));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(ReadFile(dir / "a_file"), "kept\n");
+  }
+}
+
+// A link at an output path is replaced by the new file; its target, outside
+// the folder, is untouched.
+TEST(Lab, ALinkAtAnOutputPathIsReplacedNotFollowed) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "results");
+  ASSERT_TRUE(WriteWholeFile(dir / "target.csv", "kept\n"));
+  for (const char* file : {"tracking_runs.csv", "tracking_settings.txt"}) {
+    std::filesystem::create_symlink(dir / "target.csv", dir / "results" / file);
+  }
+  const Result r = Lab(dir, {"tracking", "--runs", "2", "--samples", "600", "--out", "results"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* file : {"tracking_runs.csv", "tracking_settings.txt"}) {
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "results" / file)) << file;
+    EXPECT_THAT(ReadFile(dir / "results" / file), ::testing::StartsWith(file[9] == 'r' ? "run," : "sysid-lab "));
+  }
+  EXPECT_EQ(ReadFile(dir / "target.csv"), "kept\n");
+}
+
+// Runs `command` with sh; its output and exit status.
+struct ShellResult {
+  int status;
+  std::string out;
+};
+
+ShellResult Shell(const std::string& command) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, ""};
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// The limits of the disk and of the process, each set by a shell around the
+// sysid-lab beside this test: a full disk (a tmpfs of 64 KiB in a mount
+// namespace of its own), a file-size limit that cuts the write (as a kill
+// during it would), a read-only folder, too little address space for the
+// tables, for the records or for the threads. A good run comes first; then
+// the case's run is one line and status 1, the earlier files stay as they
+// were and no temporary is left beside them, and a refusal before the runs
+// prints nothing.
+TEST(Lab, LimitsOfTheMachineAreOneLineAndKeepTheEarlierFiles) {
+  const bool namespaces = Shell("unshare -rm true").status == 0;
+  struct Case {
+    const char* name;
+    const char* before;  // sh commands before the good run
+    const char* after;   // and after it
+    bool limits_address_space;
+    const char* args;
+    bool computes;  // the runs are done and their summary printed
+    const char* message;
+  } cases[] = {
+      {"full disk", "mount -t tmpfs -o size=64k tmpfs results", "", false,
+       "tracking --runs 400 --samples 600", true, "sysid-lab tracking: cannot write "},
+      {"cut write", "", "trap '' XFSZ; ulimit -f 64", false, "tracking --runs 400 --samples 600",
+       true, "sysid-lab tracking: cannot write "},
+      {"read-only folder", "mount -t tmpfs tmpfs results", "mount -o remount,ro results", false,
+       "tracking --runs 2 --samples 600", false,
+       "sysid-lab tracking: cannot write into the folder "},
+      {"tables beyond the address space", "", "ulimit -v 1000000", true, "order --runs 1000000",
+       false, "sysid-lab order: needs about 4.6 GB; ask for fewer runs or shorter records"},
+      {"records beyond the address space", "", "ulimit -v 100000", true,
+       "order --runs 1 --lengths 1000000 --variances 0.1 --threads 1", false,
+       "sysid-lab order: out of memory: its tables need about 0.0 GB of the 0.1 GB it may have; "
+       "ask for fewer runs or shorter records"},
+      {"threads beyond the address space", "", "ulimit -v 1000000", true,
+       "tracking --runs 2 --samples 600 --threads 1024", false,
+       "sysid-lab tracking: cannot start 1024 threads on this machine; ask for fewer with "
+       "--threads"},
+  };
+  const std::filesystem::path lab =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sysid-lab";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's shadow memory does not fit under the limit.
+    if (c.limits_address_space) continue;
+#endif
+    const bool mounts = std::string(c.before).starts_with("mount");
+    if (mounts && !namespaces) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": no mount namespace (unshare -rm) here\n";
+      continue;
+    }
+    TempDir dir;
+    std::filesystem::create_directories(dir / "results");
+    const std::string lab_command = "'" + lab.string() + "' ";
+    const std::string script =
+        "cd '" + dir.path().string() + "' || exit 90\n" + c.before + "\n" + lab_command +
+        "tracking --runs 2 --samples 600 --out results >/dev/null || exit 91\n" +
+        "before=$(cd results && ls -a && cksum *)\n" + c.after + "\n" + lab_command + c.args +
+        " --out results >printed 2>message\n"
+        "echo status $?\n"
+        "cat message\n"
+        "[ -s printed ] && echo printed\n"
+        "[ \"$before\" = \"$(cd results && ls -a && cksum *)\" ] && echo kept\n";
+    ASSERT_TRUE(WriteWholeFile(dir / "case.sh", script));
+    const ShellResult r =
+        Shell((mounts ? "unshare -rm sh " : "sh ") + (dir / "case.sh").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), c.computes ? 4u : 3u) << r.out;
+    EXPECT_EQ(lines[0], "status 1");
+    EXPECT_THAT(lines[1], ::testing::StartsWith(c.message));
+    if (c.computes) {
+      EXPECT_EQ(lines[2], "printed");
+    }
+    EXPECT_EQ(lines.back(), "kept");
+  }
 }
 
 // The help of each experiment states the check and the default of every

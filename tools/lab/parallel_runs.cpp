@@ -2,15 +2,36 @@
 
 #include <omp.h>
 
+#include <exception>
 #include <ostream>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "command_line.h"
+#include "experiment.h"
 
 namespace sysid::lab {
 
 int ThreadCount(const CommandLine& line) {
-  const int threads = line.WholeNumber("threads");
-  return threads == 0 ? omp_get_max_threads() : threads;
+  const int asked = line.WholeNumber("threads");
+  const int threads = asked == 0 ? omp_get_max_threads() : asked;
+  // OpenMP aborts when it cannot start its threads: start as many here
+  // first, all at once, and refuse the request if the machine cannot.
+  std::vector<std::thread> started;
+  started.reserve(static_cast<std::size_t>(threads));
+  bool refused = false;
+  try {
+    for (int t = 1; t < threads; ++t) started.emplace_back([] {});
+  } catch (const std::system_error&) {
+    refused = true;
+  }
+  for (std::thread& thread : started) thread.join();
+  if (refused) {
+    throw LabError{"cannot start " + std::to_string(threads) +
+                   " threads on this machine; ask for fewer with --threads"};
+  }
+  return threads;
 }
 
 Progress::Progress(std::ostream* terminal, std::string label, int total)
@@ -44,11 +65,24 @@ void Progress::Draw(int done) {
 }
 
 void ParallelRuns(int runs, int threads, Progress* progress, const std::function<void(int)>& run) {
+  // An exception cannot leave an OpenMP loop: the first one is kept, the
+  // remaining runs are skipped, and it is thrown again after the loop.
+  std::exception_ptr failure;
+  std::atomic<bool> failed{false};
+  std::mutex failure_mutex;
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 8)
   for (int r = 0; r < runs; ++r) {
-    run(r);
+    if (failed.load()) continue;
+    try {
+      run(r);
+    } catch (...) {
+      std::lock_guard lock(failure_mutex);
+      if (!failure) failure = std::current_exception();
+      failed = true;
+    }
     if (progress != nullptr) progress->Tick();
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace sysid::lab

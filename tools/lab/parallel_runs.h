@@ -23,7 +23,8 @@ class CommandLine;
 
 namespace sysid::lab {
 
-// The number of threads of "--threads": 0 means all cores.
+// The number of threads of "--threads": 0 means all cores. A LabError when
+// the machine cannot start that many at once.
 int ThreadCount(const CommandLine& line);
 
 // A progress line on a terminal: "label: done/total runs", redrawn at most

@@ -144,7 +144,10 @@ Command TrackingCommand() {
         WholeNumber({kSwitchSample}, {10000000})},
        {"variance", "V", "0.1", "variance of the white noise v", Number({0}, {1e6})},
        {"lambdas", "L", "1,0.99,0.98,0.95", "forgetting factors", NumbersAbove({0}, {1})},
-       {"windows", "W", "50,100,200,400", "sliding-window lengths", WholeNumbers({2}, {0, "samples"})},
+       // A window's first estimate is at t = W + 1 and the record's last at
+       // N + 1: the steady stretch holds two of them at least.
+       {"windows", "W", "50,100,200,400", "sliding-window lengths",
+        WholeNumbers({2}, {-1, "samples"})},
        {"band", "B", "0.05", "relative distance to (0.6, 0.3) that counts as tracked",
         NumberAbove({0}, {1})},
        // The steady stretch lies after the switch and holds two samples at least.
