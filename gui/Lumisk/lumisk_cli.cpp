@@ -103,28 +103,11 @@ int Run(const LumiskFields& fields, const std::string& png, bool json,
 // The first field that the button `action` refuses, as it checks them; for
 // no action, the first field outside its own range.
 FieldRefusal FieldRefusalOf(const std::string& action, const LumiskFields& fields) {
-  const auto length = [&] {
-    return CheckField(SignalField::kLength, fields.length, kMinLength, kMaxLength);
-  };
-  const auto register_length = [&] {
-    return CheckField(SignalField::kRegisterLength, fields.register_length, kMinRegisterLength,
-                      kMaxRegisterLength);
-  };
-  if (action == kNoiseFlag) {
-    FieldRefusal refusal = CheckNoiseParameters(fields.mean, fields.variance);
-    return refusal ? refusal : length();
-  }
-  if (action == kMSequenceFlag) return register_length();
-  if (action == gui::kRunFlag) {
-    if (FieldRefusal refusal = register_length()) return refusal;
-    if (FieldRefusal refusal = CheckNotNegative(SignalField::kStart, fields.start)) return refusal;
-    if (static_cast<long long>(fields.mseq_length) - fields.start < fields.length) {
-      return {SignalField::kStart, kLengthCheckMessage};
-    }
-    return length();
-  }
-  FieldRefusal refusal = FieldRefusalOf(kNoiseFlag, fields);
-  if (!refusal) refusal = register_length();
+  if (action == kNoiseFlag) return WhiteNoiseRefusal(fields);
+  if (action == kMSequenceFlag) return MSequenceRefusal(fields);
+  if (action == gui::kRunFlag) return RunRefusal(fields);
+  FieldRefusal refusal = WhiteNoiseRefusal(fields);
+  if (!refusal) refusal = MSequenceRefusal(fields);
   if (!refusal) refusal = CheckNotNegative(SignalField::kStart, fields.start);
   return refusal;
 }

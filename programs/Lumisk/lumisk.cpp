@@ -42,12 +42,20 @@ void NoteRefused(const FieldRefusal& refusal, SignalField* refused) {
   if (refused != nullptr) *refused = refusal.field;
 }
 
-// The first field "算法执行" cannot use, with its message.
+}  // namespace
+
+FieldRefusal WhiteNoiseRefusal(const LumiskFields& fields) {
+  FieldRefusal refusal = CheckNoiseParameters(fields.mean, fields.variance);
+  return refusal ? refusal : CheckField(SignalField::kLength, fields.length, kMinLength, kMaxLength);
+}
+
+FieldRefusal MSequenceRefusal(const LumiskFields& fields) {
+  return CheckField(SignalField::kRegisterLength, fields.register_length, kMinRegisterLength,
+                    kMaxRegisterLength);
+}
+
 FieldRefusal RunRefusal(const LumiskFields& fields) {
-  if (FieldRefusal refusal = CheckField(SignalField::kRegisterLength, fields.register_length,
-                                        kMinRegisterLength, kMaxRegisterLength)) {
-    return refusal;
-  }
+  if (FieldRefusal refusal = MSequenceRefusal(fields)) return refusal;
   if (FieldRefusal refusal = CheckNotNegative(SignalField::kStart, fields.start)) return refusal;
   if (static_cast<long long>(fields.mseq_length) - fields.start < fields.length) {
     return {SignalField::kStart, kLengthCheckMessage};
@@ -55,17 +63,13 @@ FieldRefusal RunRefusal(const LumiskFields& fields) {
   return CheckField(SignalField::kLength, fields.length, kMinLength, kMaxLength);
 }
 
-}  // namespace
-
 std::string UnwrittenMessage(const char* base_name) {
   return std::string(base_name) + ".txt: cannot create the file";
 }
 
 bool PressWhiteNoise(const std::filesystem::path& dir, const LumiskFields& fields,
                      MessageSink& sink, SignalField* refused) {
-  FieldRefusal refusal = CheckNoiseParameters(fields.mean, fields.variance);
-  if (!refusal) refusal = CheckField(SignalField::kLength, fields.length, kMinLength, kMaxLength);
-  if (refusal) {
+  if (const FieldRefusal refusal = WhiteNoiseRefusal(fields)) {
     sink.Show(refusal.message);
     NoteRefused(refusal, refused);
     return false;
@@ -76,8 +80,7 @@ bool PressWhiteNoise(const std::filesystem::path& dir, const LumiskFields& field
 
 bool PressMSequence(const std::filesystem::path& dir, LumiskFields& fields, MessageSink& sink,
                     SignalField* refused) {
-  if (const FieldRefusal refusal = CheckField(SignalField::kRegisterLength, fields.register_length,
-                                              kMinRegisterLength, kMaxRegisterLength)) {
+  if (const FieldRefusal refusal = MSequenceRefusal(fields)) {
     sink.Show(refusal.message);
     NoteRefused(refusal, refused);
     return false;

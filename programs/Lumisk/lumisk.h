@@ -62,6 +62,13 @@ inline constexpr int kFirstRow = 10;
 inline constexpr int kMinLength = kFirstRow + 1;
 inline constexpr int kMaxLength = 8191;
 
+// The first field that a button refuses, as it checks them, with its message:
+// "生成白噪声" the mean, the variance and N; "生成M序列" n; "算法执行" n, then p
+// (not negative, and Mlen - p >= N), then N.
+[[nodiscard]] FieldRefusal WhiteNoiseRefusal(const LumiskFields& fields);
+[[nodiscard]] FieldRefusal MSequenceRefusal(const LumiskFields& fields);
+[[nodiscard]] FieldRefusal RunRefusal(const LumiskFields& fields);
+
 // "生成白噪声": GenerateWhiteNoise(N, mean, variance) writes "WhiteNoise2.txt"
 // in `dir`. The mean (-1e6 .. 1e6), the variance (0 .. 1e6) and N (11 ..
 // 8191) are checked first, in this order: the first out of its range is

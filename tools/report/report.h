@@ -34,7 +34,6 @@
 #include <string>
 #include <vector>
 
-#include "decode.h"
 #include "report_judgement.h"
 #include "text.h"
 
@@ -152,9 +151,6 @@ struct DemoReport {
 
 // All twelve, in the encoding that demo-parts.tsv names (GBK when it is missing).
 [[nodiscard]] DemoReport CollectDemo(const std::filesystem::path& folder);
-
-// Text in `encoding` as UTF-8 (decode.h).
-using results::DecodeText;
 
 // "ok  |error| 0.0359  0.012 s", "failed: reason" or "skipped: reason": the
 // console line of one program.
