@@ -27,7 +27,7 @@
 #include "garvent.h"
 #include "isvarde.h"
 #include "judgement_figures.h"
-#include "report_judgement.h"
+#include "judgements.h"
 #include "lab.h"
 #include "lab_figures.h"
 #include "program_figures.h"
@@ -416,9 +416,9 @@ TEST_F(FiguresTest, ComparePlotsAreTheJudgementsNumbers) {
   };
   int models = 0;
   for (const std::string& program : FigurePrograms()) {
-    if (!report::JudgesModels(program)) continue;
+    if (!results::JudgesModels(program)) continue;
     SCOPED_TRACE(program);
-    const report::ProgramJudgement judgement = report::JudgeProgram(Folder(), program, Encoding::kUtf8);
+    const results::ProgramJudgement judgement = results::JudgeProgram(Folder(), program, Encoding::kUtf8);
     ASSERT_EQ(judgement.failure, "");
     const ProgramFigures figures = Build(program);
     for (const ModelJudgement& j : judgement.models) {

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "report_judgement.h"
+#include "judgements.h"
 #include "text.h"
 
 namespace sysid::figures {
@@ -127,8 +127,8 @@ std::unique_ptr<QChart> ComparePlot(const ModelJudgement& j) {
 }
 
 void JudgementFigures(const std::string& program, const std::filesystem::path& folder, ProgramFigures& out) {
-  if (!report::JudgesModels(program)) return;
-  const report::ProgramJudgement judgement = report::JudgeProgram(folder, program, report::DemoEncoding(folder));
+  if (!results::JudgesModels(program)) return;
+  const results::ProgramJudgement judgement = results::JudgeProgram(folder, program, results::DemoEncoding(folder));
   if (!judgement.failure.empty()) {
     out.problems.push_back(program + "'s models not judged: " + judgement.failure);
     return;

@@ -1,6 +1,6 @@
 // File: judgement_figures.h
 //
-// The figures of each judged model of a program (report_judgement.h): the
+// The figures of each judged model of a program (judgements.h): the
 // compare plot (the measured output of the validation record against the
 // model's simulated and one-step predicted output, the fits in the legend),
 // the residuals' autocorrelation and their cross-correlation with the input

@@ -467,7 +467,7 @@ DemoReport CollectDemo(const std::filesystem::path& folder) {
                                  " (its output is in demo.log)";
       program.failure = program.ok() ? reason : program.failure + "; " + reason;
     }
-    if (program.ok() && program.skipped.empty()) program.judgement = JudgeProgram(folder, name, report.encoding);
+    if (program.ok() && program.skipped.empty()) program.judgement = results::JudgeProgram(folder, name, report.encoding);
     report.programs.push_back(std::move(program));
   }
   report.lab = CollectLab(folder);

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "report_judgement.h"
+#include "judgements.h"
 #include "text.h"
 
 namespace sysid::report {
@@ -93,7 +93,7 @@ struct ProgramReport {
   std::vector<std::string> figures;  // relative to the demonstration folder
   std::string failure;               // why the program's part failed; empty when ok
   std::string skipped;               // why the build holds no such program; empty when it ran
-  ProgramJudgement judgement;        // its identified models judged (report_judgement.h)
+  results::ProgramJudgement judgement;  // its identified models judged (judgements.h)
 
   // A part that the build does not hold is skipped, not failed.
   [[nodiscard]] bool ok() const { return failure.empty(); }

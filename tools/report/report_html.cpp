@@ -281,7 +281,7 @@ void WriteModel(Page& page, const ModelJudgement& j) {
   page.End();
 }
 
-void WriteConditions(Page& page, const ProgramJudgement& judgement) {
+void WriteConditions(Page& page, const results::ProgramJudgement& judgement) {
   page.Element("h3", "Conditions of the run");
   page.Start("ul", {{"class", "conditions"}});
   for (const std::string& sentence : judgement.conditions) page.Element("li", sentence);

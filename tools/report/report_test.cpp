@@ -16,7 +16,7 @@
 
 #include "dumarel_judgement.h"
 #include "report_html.h"
-#include "report_judgement.h"
+#include "judgements.h"
 #include "report_testing.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"
@@ -296,12 +296,12 @@ TEST_F(DemoPage, EachJudgedModelShowsItsEquationConditionsFitsVerdictAndTwoSigma
   for (const std::string& name : ProgramNames()) {
     SCOPED_TRACE(name);
     const ShownJudgement& s = shown.at(Lower(name));
-    if (!JudgesModels(name) || testing::ExpectedStatus(name) == "skipped") {
+    if (!results::JudgesModels(name) || testing::ExpectedStatus(name) == "skipped") {
       EXPECT_TRUE(s.validations.empty() && s.equations.empty() && s.standard_errors.empty());
       continue;
     }
     ++judged;
-    const ProgramJudgement judgement = JudgeProgram(folder_, name, Encoding::kGbk);
+    const results::ProgramJudgement judgement = results::JudgeProgram(folder_, name, Encoding::kGbk);
     ASSERT_EQ(judgement.failure, "");
     const std::size_t models = judgement.models.size();
     ASSERT_EQ(s.validations.size(), models);
@@ -353,18 +353,6 @@ TEST_F(DemoPage, EachJudgedModelShowsItsEquationConditionsFitsVerdictAndTwoSigma
   EXPECT_EQ(dumarel.validations.at(0).at("data-fit-simulated"), Exact(own.fit_simulated));
   EXPECT_EQ(dumarel.standard_errors, (std::vector<double>{own.parameters[0].standard_error,
                                                           own.parameters[1].standard_error}));
-}
-
-// The records a part prepared, from its own section of the log only.
-TEST(PreparedCommands, AreThoseOfThePartsSection) {
-  const std::string log =
-      "== Dumarel ==\nprepared m.txt: mseq --register 10\nprepared w.txt: noise --length 9 --variance 0.1\n"
-      "== Brevane ==\nprepared M序列.txt: mseq --register 10\nprepared: nothing\n";
-  EXPECT_EQ(PreparedCommands(log, "Dumarel"),
-            (std::vector<std::string>{"testsignal mseq m.txt --register 10",
-                                      "testsignal noise w.txt --length 9 --variance 0.1"}));
-  EXPECT_EQ(PreparedCommands(log, "Brevane"), (std::vector<std::string>{"testsignal mseq M序列.txt --register 10"}));
-  EXPECT_TRUE(PreparedCommands(log, "Garvent").empty());
 }
 
 // The largest error of the last line of a result file of two numbers against (a, b).

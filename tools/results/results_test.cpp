@@ -16,6 +16,7 @@
 #include "multi_step.h"
 #include "program_results.h"
 #include "result_files.h"
+#include "judgements.h"
 #include "run_record.h"
 #include "testing/temp_dir.h"
 #include "text.h"
@@ -508,6 +509,18 @@ TEST(ProgramResults, RefuseWhatTheProgramsDoNotWriteNamingTheFile) {
       EXPECT_NE(std::string(e.what()).find(dir.path().string()), std::string::npos) << e.what();
     }
   }
+}
+
+// The records a part prepared, from its own section of the log only.
+TEST(PreparedCommands, AreThoseOfThePartsSection) {
+  const std::string log =
+      "== Dumarel ==\nprepared m.txt: mseq --register 10\nprepared w.txt: noise --length 9 --variance 0.1\n"
+      "== Brevane ==\nprepared M序列.txt: mseq --register 10\nprepared: nothing\n";
+  EXPECT_EQ(PreparedCommands(log, "Dumarel"),
+            (std::vector<std::string>{"testsignal mseq m.txt --register 10",
+                                      "testsignal noise w.txt --length 9 --variance 0.1"}));
+  EXPECT_EQ(PreparedCommands(log, "Brevane"), (std::vector<std::string>{"testsignal mseq M序列.txt --register 10"}));
+  EXPECT_TRUE(PreparedCommands(log, "Garvent").empty());
 }
 
 }  // namespace

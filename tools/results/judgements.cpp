@@ -1,4 +1,4 @@
-#include "report_judgement.h"
+#include "judgements.h"
 
 #include <stdlib.h>
 
@@ -26,7 +26,7 @@
 #include "run_record.h"
 #include "text.h"
 
-namespace sysid::report {
+namespace sysid::results {
 namespace {
 
 std::string Show(double value) { return StrFormat("%.6g", value); }
@@ -256,4 +256,4 @@ ProgramJudgement JudgeProgram(const std::filesystem::path& folder, const std::st
   return out;
 }
 
-}  // namespace sysid::report
+}  // namespace sysid::results

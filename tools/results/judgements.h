@@ -1,15 +1,15 @@
-// File: report_judgement.h
+// File: judgements.h
 //
 // The judgement of every model the demonstration identified (judgement.h),
-// for the report: the console programs' models judged on the records they ran
+// for the report and the figures: the console programs' models judged on the records they ran
 // on (each program's RecordsIn of its folder), Korvane's three methods on the
 // dialog's defaults the demonstration runs, and Lumisk's two models re-run on
 // the signal files its folder holds, in a temporary folder. With each, the
 // conditions of the run in sentences: the records and the testsignal command
 // that made each (the "prepared FILE: ARGS" lines of the part in demo.log).
 
-#ifndef SYSID_TOOLS_REPORT_REPORT_JUDGEMENT_H_
-#define SYSID_TOOLS_REPORT_REPORT_JUDGEMENT_H_
+#ifndef SYSID_TOOLS_RESULTS_JUDGEMENTS_H_
+#define SYSID_TOOLS_RESULTS_JUDGEMENTS_H_
 
 #include <filesystem>
 #include <string>
@@ -18,7 +18,7 @@
 #include "judgement.h"
 #include "text.h"
 
-namespace sysid::report {
+namespace sysid::results {
 
 struct ProgramJudgement {
   std::vector<ModelJudgement> models;  // none for a program that estimates no model
@@ -44,6 +44,6 @@ struct ProgramJudgement {
 [[nodiscard]] std::vector<std::string> PreparedCommands(const std::string& demo_log,
                                                         const std::string& name);
 
-}  // namespace sysid::report
+}  // namespace sysid::results
 
-#endif  // SYSID_TOOLS_REPORT_REPORT_JUDGEMENT_H_
+#endif  // SYSID_TOOLS_RESULTS_JUDGEMENTS_H_
