@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "figure_order.h"
 #include "judgements.h"
 #include "text.h"
 
@@ -80,24 +81,21 @@ std::unique_ptr<QChart> BodePlot(const ModelJudgement& j, bool magnitude) {
   return chart;
 }
 
-// Each estimate as a point with a ±2σ bar, the truth as a dashed tick, one
-// colour per parameter.
+// The estimates as bars beside the true values, with their ±2σ error bars.
 std::unique_ptr<QChart> TwoSigmaPlot(const ModelJudgement& j) {
-  auto chart = NewChart(Q(j.model + ": estimates with ±2σ error bars"));
-  for (std::size_t i = 0; i < j.parameters.size(); ++i) {
-    const ParameterJudgement& p = j.parameters[i];
-    const double x = double(i) + 1.0;
-    const QColor colour = ParameterColor(int(i));
-    const double half = 2.0 * (j.singular ? 0.0 : p.standard_error);
-    AddLine(*chart, Q(p.name + " estimate ±2σ"), {{x, p.estimate - half}, {x, p.estimate + half}}, colour,
-            LineRole::kEstimate, true);
-    AddUnnamedLine(*chart, {{x - 0.25, p.estimate}, {x + 0.25, p.estimate}}, colour, LineRole::kEstimate);
-    AddLine(*chart, Q(p.name + " true"), {{x - 0.3, p.truth}, {x + 0.3, p.truth}}, colour, LineRole::kTruth);
+  QStringList names;
+  std::vector<double> truth, estimates, two_sigma;
+  for (const ParameterJudgement& p : j.parameters) {
+    names << Q(p.name);
+    truth.push_back(p.truth);
+    estimates.push_back(p.estimate);
+    two_sigma.push_back(j.singular ? std::nan("") : 2.0 * p.standard_error);
   }
-  SetValueAxes(*chart, "parameter (1 = " + Q(j.parameters.empty() ? "" : j.parameters.front().name) + ", in the table's order)",
-               "value");
-  return chart;
+  return NewBarChart(Q(j.model + ": estimates with ±2σ error bars"), names,
+                     {{"true", truth, true}, {"estimate", estimates, false, two_sigma}}, "parameter value");
 }
+
+std::string Kind(std::string_view kind) { return "-" + std::string(kind); }
 
 }  // namespace
 
@@ -126,36 +124,59 @@ std::unique_ptr<QChart> ComparePlot(const ModelJudgement& j) {
   return chart;
 }
 
-void JudgementFigures(const std::string& program, const std::filesystem::path& folder, ProgramFigures& out) {
+JudgedModels::JudgedModels(const std::string& program, const std::filesystem::path& folder, ProgramFigures& out) {
   if (!results::JudgesModels(program)) return;
-  const results::ProgramJudgement judgement = results::JudgeProgram(folder, program, results::DemoEncoding(folder));
+  results::ProgramJudgement judgement = results::JudgeProgram(folder, program, results::DemoEncoding(folder));
   if (!judgement.failure.empty()) {
     out.problems.push_back(program + "'s models not judged: " + judgement.failure);
     return;
   }
-  for (const ModelJudgement& j : judgement.models) {
+  models_ = std::move(judgement.models);
+}
+
+std::vector<double> JudgedModels::TwoSigma(const std::string& model, const QStringList& parameters) {
+  const auto j = std::find_if(models_.begin(), models_.end(), [&](const ModelJudgement& m) { return m.model == model; });
+  if (j == models_.end() || j->singular) return {};
+  on_bar_charts_.push_back(model);
+  std::vector<double> out;
+  for (const QString& name : parameters) {
+    const auto p = std::find_if(j->parameters.begin(), j->parameters.end(),
+                                [&](const ParameterJudgement& q) { return Q(q.name) == name; });
+    out.push_back(p == j->parameters.end() ? std::nan("") : 2.0 * p->standard_error);
+  }
+  return out;
+}
+
+bool JudgedModels::OnBarChart(const std::string& model) const {
+  return std::find(on_bar_charts_.begin(), on_bar_charts_.end(), model) != on_bar_charts_.end();
+}
+
+void JudgementFigures(const JudgedModels& judged, ProgramFigures& out) {
+  for (const ModelJudgement& j : judged.models()) {
     const std::string stem = ModelStem(j.model);
-    Draw(out, stem + "-compare",
+    Draw(out, stem + Kind(kCompareKind),
          StrFormat("%s on the validation record (%d samples, seed %llu): the measured output, the simulated "
                    "output (fit %.1f %%) and the one-step prediction (fit %.1f %%)",
                    j.model.c_str(), j.validation_length, static_cast<unsigned long long>(j.validation_seed),
                    j.fit_simulated, j.fit_predicted),
          [&] { return ComparePlot(j); });
-    Draw(out, stem + "-residuals",
+    Draw(out, stem + Kind(kResidualsKind),
          StrFormat("%s: the autocorrelation of the prediction errors and their cross-correlation with the input, "
                    "with the 99 %% band ±2.58/√N (%d and %d lags outside)",
                    j.model.c_str(), j.autocorrelation.outside, j.cross_correlation.outside),
          [&] { return ResidualPlot(j); });
-    Draw(out, stem + "-step", j.model + ": the step response of the estimated model against the true plant's",
+    Draw(out, stem + Kind(kStepKind), j.model + ": the step response of the estimated model against the true plant's",
          [&] { return StepPlot(j); });
-    Draw(out, stem + "-bode-magnitude",
+    Draw(out, stem + Kind(kBodeMagnitudeKind),
          j.model + ": the magnitude of B/A in dB up to the Nyquist frequency, the estimated model against the true plant",
          [&] { return BodePlot(j, true); });
-    Draw(out, stem + "-bode-phase",
+    Draw(out, stem + Kind(kBodePhaseKind),
          j.model + ": the phase of B/A in degrees up to the Nyquist frequency, the estimated model against the true plant",
          [&] { return BodePlot(j, false); });
-    Draw(out, stem + "-two-sigma", j.model + ": each estimate with its ±2σ error bar beside the true value",
-         [&] { return TwoSigmaPlot(j); });
+    if (!judged.OnBarChart(j.model)) {
+      Draw(out, stem + "-two-sigma", j.model + ": each estimate with its ±2σ error bar beside the true value",
+           [&] { return TwoSigmaPlot(j); });
+    }
   }
 }
 
