@@ -240,7 +240,7 @@ void MultiStepFigures(const fenoval::MultiStepConfig& config, const std::string&
        });
   Draw(out, stem + "-estimates",
        std::string("stage 2 (plant) and stage 3 (noise filter) estimates (") + config.result_file +
-           ") against the true values",
+           ") against the true values, with their ±2σ error bars (two standard errors)",
        [&] {
          const int n = config.plant_parameters;
          const results::MultiStepResults r = results::ReadMultiStep(dir, config);
@@ -429,7 +429,7 @@ void KorvaneFigures(const fs::path& dir, JudgedModels& judged, ProgramFigures& o
        });
   Draw(out, "korvane-estimates",
        "the estimates of each method (sita_aic.txt, sita_f.txt, sita.txt) against the plant's "
-       "coefficients",
+       "coefficients, each with its ±2σ error bar (two standard errors)",
        [&] {
          const results::OrderedEstimates aic = results::ReadKorvaneAic(dir).fit;
          const results::OrderedEstimates f = results::ReadKorvaneFTest(dir).fit;
@@ -491,7 +491,7 @@ void LumiskFigures(const fs::path& dir, JudgedModels& judged, ProgramFigures& ou
     Draw(out, stem,
          "the CAR and CARMA estimates (" + ResultsFileName(model_one, 2) + ", " +
              ResultsFileName(model_one, 3) + ") against the plant of " +
-             (model_one ? "model one" : "model two"),
+             (model_one ? "model one" : "model two") + ", the CARMA estimates with their ±2σ error bars",
          [&] {
            const LumiskPlant& plant = PlantOf(model_one);
            const results::LumiskModel model = results::ReadLumiskModel(dir, model_one);
