@@ -55,8 +55,8 @@ section.lab { margin-left: 1em; }
   #laboratory { break-before: page; }
   pre { white-space: pre-wrap; border: none; background: none; font-size: 7.5pt; padding: 0; margin: 0.3em 0; }
   pre.console { max-height: none; overflow: visible; }
-  details.folded summary { list-style: none; font-style: italic; }
-  details.folded summary::after { content: " (folded here; the file linked above holds them)"; }
+  details.folded summary { font-style: italic; }
+  div.model math { font-size: 7pt; margin: 0.2em 0 0.4em 0.5em; }
   div.wide { overflow: visible; }
   table { font-size: 8pt; margin: 0.4em 0; }
   th, td { padding: 0.05em 0.4em; }
@@ -477,7 +477,7 @@ void WriteSection(Page& page, const std::filesystem::path& folder, const Program
     const auto lines = std::count(run.console.begin(), run.console.end(), '\n');
     if (lines > kFoldedLines) {
       page.Start("details", {{"class", "folded"}});
-      page.Element("summary", StrFormat("%td lines: open to read them", lines));
+      page.Element("summary", StrFormat("%td lines, folded: open them here, or read the file linked above", lines));
       page.Element("pre", run.console, {{"class", "console"}});
       page.End();
     } else {
