@@ -487,7 +487,10 @@ TEST_F(FiguresTest, EstimatesBarsCarryTheJudgementsTwoSigma) {
       {"Lumisk", "lumisk-estimates-model1", "CARMA estimate", "Lumisk (model one)"},
       {"Lumisk", "lumisk-estimates-model2", "CARMA estimate", "Lumisk (model two)"},
       {"Dumarel", "dumarel-two-sigma", "estimate", "Dumarel"},
+      {"Brevane", "brevane-two-sigma", "estimate", "Brevane"},
       {"Garvent", "garvent-two-sigma", "estimate", "Garvent"},
+      {"Elvaris", "elvaris-two-sigma", "estimate", "Elvaris"},
+      {"Corvath", "corvath-two-sigma", "estimate", "Corvath"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
