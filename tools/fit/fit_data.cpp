@@ -241,12 +241,13 @@ class SignalPairReader : public SampleReader {
     const bool has_u = u_.Next(u);
     const bool has_y = y_.Next(y);
     if (has_u && has_y) return true;
+    // As the suite's readers do, the longer file is read only as far as the
+    // shorter one goes.
     if (has_u || has_y) {
-      NumberStream& ended = has_u ? y_ : u_;
+      const NumberStream& ended = has_u ? y_ : u_;
       const NumberStream& other = has_u ? u_ : y_;
-      throw RunError(Location(ended.name(), std::max(ended.line(), 1)) + ": ends after " +
-                     std::to_string(ended.count()) + " numbers, " + other.name() +
-                     " holds more: columns of different lengths");
+      note_ = other.name() + " holds more numbers than " + ended.name() + ": the first " +
+              std::to_string(ended.count()) + " of each are used";
     }
     return false;
   }
@@ -255,9 +256,11 @@ class SignalPairReader : public SampleReader {
   int Line() const override { return y_.line(); }
   std::string InputName() const override { return u_.name(); }
   std::string OutputName() const override { return y_.name(); }
+  std::string Note() const override { return note_; }
 
  private:
   NumberStream u_, y_;
+  std::string note_;
 };
 
 }  // namespace
@@ -285,6 +288,7 @@ RecordShape CheckRecord(const DataSource& source) {
     ++shape.samples;
     shape.last_line = reader->Line();
   }
+  shape.note = reader->Note();
   shape.input_name = reader->InputName();
   shape.output_name = reader->OutputName();
   return shape;

@@ -4,7 +4,7 @@
 // columns separated by white space, commas or semicolons, with or without a
 // header line of column names (lines starting with '#' are comments); or the
 // suite's two signal files, the input and the output, numbers separated by
-// white space.
+// white space (the longer read only as far as the shorter goes).
 //
 // A record is read as a stream of (u, y) samples and can be read again from
 // its start, so that a long record is never held whole. Every fault is one
@@ -41,6 +41,7 @@ struct RecordShape {
   std::string input_name, output_name;  // the columns' names ("u", "column 1", "m.txt")
   int last_line = 0;                    // of the last sample (of the output file)
   double input_min = 0.0, input_max = 0.0;
+  std::string note;  // signal files of different lengths: what is used
 };
 
 // Reads one sample after another.
@@ -54,6 +55,8 @@ class SampleReader {
   [[nodiscard]] virtual int Line() const = 0;
   [[nodiscard]] virtual std::string InputName() const = 0;
   [[nodiscard]] virtual std::string OutputName() const = 0;
+  // Said of the record once it has ended, or "".
+  [[nodiscard]] virtual std::string Note() const { return ""; }
 };
 
 // Opens the record; a file that cannot be opened, a header without the named

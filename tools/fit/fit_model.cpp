@@ -156,6 +156,51 @@ Estimate BatchFit(const Orders& o, const SamplePass& pass) {
   return estimate;
 }
 
+// The covariance of an ARMAX estimate as that of the prediction-error
+// estimate it stands for: sigma^2 (sum psi psi^T)^-1, where the prediction
+// errors eps = (A y - B u) / C of the estimate give sigma^2 and the noise lags
+// of the regressor phi, and psi = phi / C is the gradient of the prediction,
+// over the rows of `o` (a second pass over the record).
+EstimateUncertainty ArmaxCovariance(const Orders& o, const std::vector<double>& theta, const SamplePass& pass) {
+  const int p = o.Parameters(), arx_width = o.na + o.nb;
+  NormalEquations gradient(p);
+  ArxRows rows(o.na, o.nb, o.nk, 0);
+  History errors(o.nc);
+  std::vector<History> filtered(p, History(o.nc));
+  std::vector<double> phi(p), psi(p);
+  double energy = 0.0;
+  std::int64_t counted = 0;
+  const int first = o.FirstRow();
+  pass([&](double u, double y) {
+    rows.Take(u, y);
+    std::copy_n(rows.phi(), arx_width, phi.begin());
+    for (int l = 0; l < o.nc; ++l) phi[arx_width + l] = errors.Ago(1 + l);
+    double fitted;
+    matmul(phi.data(), theta.data(), 1, p, 1, &fitted);
+    const double error = y - fitted;
+    errors.Push(error);
+    for (int i = 0; i < p; ++i) {
+      double value = phi[i];
+      for (int l = 0; l < o.nc; ++l) value -= theta[arx_width + l] * filtered[i].Ago(1 + l);
+      filtered[i].Push(value);
+      psi[i] = value;
+    }
+    if (rows.time() < first) return;
+    gradient.Add(psi.data(), y);
+    energy += error * error;
+    ++counted;
+  });
+  const LeastSquaresSolution s = SolveNormalEquations(gradient.Information(), gradient.projection(),
+                                                      gradient.output_energy(), p, Range(0, p));
+  if (s.singular) {
+    EstimateUncertainty none;
+    none.singular = true;
+    return none;
+  }
+  const double dof = static_cast<double>(counted - p);
+  return ScaledCovariance(s.inverse, p, dof > 0 ? energy / dof : kNaN);
+}
+
 // One-shot extended least squares: the long ARX model's residuals stand for
 // the noise e in a second least-squares fit with the lags e(t-1) .. e(t-nc).
 Estimate OneShotExtendedLs(const Orders& o, const SamplePass& pass) {
@@ -211,7 +256,7 @@ Estimate OneShotExtendedLs(const Orders& o, const SamplePass& pass) {
   estimate.theta = s.theta;
   estimate.rows = equations.rows();
   estimate.condition = s.condition;
-  estimate.uncertainty = LeastSquaresCovariance(s, equations.rows(), p);
+  estimate.uncertainty = ArmaxCovariance(o, estimate.theta, pass);
   return estimate;
 }
 
@@ -326,7 +371,9 @@ Estimate Recursive(const FitSettings& settings, std::int64_t samples, const Samp
   estimate.condition = arx_solution.condition;
   const double dof = static_cast<double>(residual_count - N);
   estimate.uncertainty =
-      ScaledCovariance(std::vector<double>(p.begin(), p.end()), N, dof > 0 ? residual_energy / dof : kNaN);
+      settings.method == Method::kRels
+          ? ArmaxCovariance(o, estimate.theta, pass)
+          : ScaledCovariance(std::vector<double>(p.begin(), p.end()), N, dof > 0 ? residual_energy / dof : kNaN);
   return estimate;
 }
 

@@ -167,6 +167,7 @@ std::string SummaryText(const FitRun& run) {
   std::string s;
   s += "Data       " + SourceText(run) + ": " + std::to_string(run.shape.samples) + " samples, sample time " +
        G(r.sample_time) + "\n";
+  if (!run.shape.note.empty()) s += "           " + run.shape.note + "\n";
   const std::string validated =
       r.validation_file.empty()
           ? "samples " + std::to_string(run.estimation_samples) + " .. " +
