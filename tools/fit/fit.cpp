@@ -12,6 +12,7 @@
 #include <complex>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <numbers>
 #include <ostream>
 #include <system_error>
@@ -30,8 +31,9 @@ const char* const kDescription =
     "Identifies a model of your own record: ARX by least squares, recursive least\n"
     "squares with a forgetting factor, a sliding window or recursive instrumental\n"
     "variables; ARMAX by recursive or one-shot extended least squares. The model is\n"
-    "  A(q) y(t) = B(q) u(t) + C(q) e(t),  A = 1 + a1 q^-1 + ... + a_na q^-na,\n"
-    "  B = b1 q^-nk + ... + b_nb q^-(nk+nb-1),  C = 1 + c1 q^-1 + ... + c_nc q^-nc.\n"
+    "A(q) y(t) = B(q) u(t) + C(q) e(t) with A = 1 + a1 q^-1 + ... + a_na q^-na,\n"
+    "B = b1 q^-nk + ... + b_nb q^-(nk+nb-1) and C = 1 + c1 q^-1 + ... + c_nc q^-nc\n"
+    "(C = 1 for ARX).\n"
     "It is fitted on the first part of the record and judged on the last (or on\n"
     "--validation FILE): simulated and one-step predicted output with their fit,\n"
     "the residual tests, and the estimates with their standard errors.\n"
@@ -84,14 +86,24 @@ std::string ModelWords(const FitRequest& r) {
   return r.settings.orders.Name() + " by " + MethodTitle(r.settings.method);
 }
 
-// The pass over the first `count` samples of the record.
-SamplePass PassOver(const DataSource& source, std::int64_t count) {
-  return [source, count](const std::function<void(double, double)>& sample) {
+// The pass over the first `count` samples of the record. The first pass
+// reads on to the end and keeps the samples after them in `tail`, when given:
+// the validation part, read with the estimation part at no extra reading.
+SamplePass PassOver(const DataSource& source, std::int64_t count, std::vector<double>* tail_u = nullptr,
+                    std::vector<double>* tail_y = nullptr) {
+  auto first = std::make_shared<bool>(tail_u != nullptr);
+  return [source, count, first, tail_u, tail_y](const std::function<void(double, double)>& sample) {
     const std::unique_ptr<SampleReader> reader = OpenRecord(source);
     double u = 0.0, y = 0.0;
     for (std::int64_t k = 0; k < count; ++k) {
       if (!reader->Next(u, y)) throw RunError(source.Name() + ": changed while it was read");
       sample(u, y);
+    }
+    if (!*first) return;
+    *first = false;
+    while (reader->Next(u, y)) {
+      tail_u->push_back(u);
+      tail_y->push_back(y);
     }
   };
 }
@@ -472,7 +484,9 @@ FitRun ComputeFit(const FitRequest& request) {
                    " samples; it needs at least " + std::to_string(kMinValidationSamples));
   }
 
-  const SamplePass pass = PassOver(source, run.estimation_samples);
+  const SamplePass pass = separate ? PassOver(source, run.estimation_samples)
+                                  : PassOver(source, run.estimation_samples, &run.validation_input,
+                                             &run.validation_output);
   try {
     if (request.search) {
       run.search = SearchOrders(request.criterion, request.max_order, orders.nk, run.estimation_samples, pass);
@@ -486,8 +500,8 @@ FitRun ComputeFit(const FitRequest& request) {
   run.model = ModelOf(orders, run.estimate.theta);
   if (separate) {
     ReadSamples(validation_source, 0, run.validation_samples, run.validation_input, run.validation_output);
-  } else {
-    ReadSamples(source, run.estimation_samples, run.validation_samples, run.validation_input, run.validation_output);
+  } else if (static_cast<std::int64_t>(run.validation_output.size()) != run.validation_samples) {
+    throw RunError(source.Name() + ": changed while it was read");
   }
   Judge(run);
   return run;
