@@ -299,6 +299,14 @@ int Run(const CommandLine& line, std::ostream& out) {
   std::filesystem::create_directories(folder, ec);
   if (ec) throw CommandLineValueError(Name(folder) + ": cannot be created (--out)");
 
+  // What an earlier fit into the folder left and this one does not write.
+  if (run.estimate.trajectory.empty()) std::filesystem::remove(folder / "trajectory.csv", ec);
+  if (!run.search) std::filesystem::remove(folder / "orders.csv", ec);
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder / "figures", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("fit-", 0) == 0) std::filesystem::remove(entry.path(), ec);
+  }
+
   const std::string summary = SummaryText(run);
   std::string figures_note;
   try {

@@ -349,6 +349,15 @@ TEST(RunFit, WritesTheSummaryTheJsonTheTablesAndThePage) {
   const std::string page = ReadFile(out / "fit.html");
   EXPECT_NE(page.find("<math"), std::string::npos);
   EXPECT_NE(page.find("No figures: --no-figures."), std::string::npos);
+
+  // A fit into the same folder without a trajectory leaves none of the earlier one.
+  fs::create_directory(out / "figures");
+  WriteFile(out / "figures" / "fit-estimates.png", "stale");
+  ASSERT_EQ(RunProgram({(dir / "rig.csv").string(), "--input", "2", "--output", "3", "--out", out.string(),
+                        "--no-figures"}).status,
+            0);
+  EXPECT_FALSE(fs::exists(out / "trajectory.csv"));
+  EXPECT_FALSE(fs::exists(out / "figures" / "fit-estimates.png"));
 }
 
 }  // namespace
