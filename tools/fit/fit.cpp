@@ -310,7 +310,7 @@ int Run(const CommandLine& line, std::ostream& out) {
   const std::string summary = SummaryText(run);
   std::string figures_note;
   try {
-    Write(folder / "summary.txt", summary);
+    Write(folder / "summary.txt", ToOutputText(summary));
     Write(folder / "fit.json", FitJson(run));
     WriteTables(run, folder);
     std::vector<PageFigure> figures;

@@ -5,9 +5,10 @@
 // whole record first, fits the model on the estimation part (streamed, never
 // held whole), judges it on the validation part (held: its input, output,
 // simulated and predicted output and prediction errors), and only then
-// writes into --out: summary.txt (what it prints), fit.json, validation.csv
-// (and trajectory.csv for a recursive method, orders.csv for a search), the
-// figures through the suite's figure tool where it is there, and fit.html.
+// writes into --out: summary.txt (what it prints, in the encoding setting),
+// fit.json, validation.csv (and trajectory.csv for a recursive method,
+// orders.csv for a search), the figures through the suite's figure tool
+// where it is there, and fit.html; the JSON, the tables and the page in UTF-8.
 
 #ifndef SYSID_TOOLS_FIT_FIT_H_
 #define SYSID_TOOLS_FIT_FIT_H_
