@@ -497,7 +497,7 @@ FitRun ComputeFit(const FitRequest& request) {
                                              &run.validation_output);
   try {
     if (request.search) {
-      run.search = SearchOrders(request.criterion, request.max_order, orders.nk, run.estimation_samples, pass);
+      run.search = SearchOrders(request.criterion, request.max_order, orders.nk, pass);
       orders.na = run.search->na;
       orders.nb = run.search->nb;
     }

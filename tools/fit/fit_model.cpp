@@ -502,8 +502,7 @@ Estimate FitModel(const FitSettings& settings, std::int64_t samples, const Sampl
   return fits[settings.orders.Parameters() - 1](settings, samples, pass);
 }
 
-OrderSearch SearchOrders(Criterion criterion, int max_order, int nk, std::int64_t samples, const SamplePass& pass) {
-  (void)samples;
+OrderSearch SearchOrders(Criterion criterion, int max_order, int nk, const SamplePass& pass) {
   OrderSearch search;
   search.criterion = criterion;
   search.max_order = max_order;

@@ -156,8 +156,7 @@ struct OrderSearch {
 };
 
 // Searches na (and nb) from 1 to max_order with the delay nk.
-[[nodiscard]] OrderSearch SearchOrders(Criterion criterion, int max_order, int nk, std::int64_t samples,
-                                       const SamplePass& pass);
+[[nodiscard]] OrderSearch SearchOrders(Criterion criterion, int max_order, int nk, const SamplePass& pass);
 
 }  // namespace sysid::fit
 

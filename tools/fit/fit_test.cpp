@@ -190,7 +190,7 @@ TEST(FitModel, TheOrderSearchFindsTheTrueOrderAtLowNoise) {
   const Record r = Simulate(third, 2000, 1e-4, 1);
   for (const Criterion criterion : {Criterion::kAic, Criterion::kFTest, Criterion::kPureAic}) {
     SCOPED_TRACE(kCriterionNames[static_cast<int>(criterion)]);
-    const OrderSearch s = SearchOrders(criterion, 6, 1, 2000, PassOf(r));
+    const OrderSearch s = SearchOrders(criterion, 6, 1, PassOf(r));
     EXPECT_EQ(s.na, 3);
     EXPECT_EQ(s.nb, 3);
     EXPECT_FALSE(s.tried.empty());
