@@ -69,11 +69,7 @@ RecursiveExtendedLs::RecursiveExtendedLs(const ExtendedLsSettings& settings)
 double RecursiveExtendedLs::Step(std::span<const double> u, std::span<const double> y, int k) {
   const double phi[6] = {-y[k - 1], -y[k - 2], u[k - 1], u[k - 2], last_residual_,
                          residual_before_};
-  double p_phi[6], phi_p[6], s;
-  matmul(p_, phi, 6, 6, 1, p_phi);
-  matmul(phi, p_, 1, 6, 6, phi_p);
-  matmul(phi_p, phi, 1, 6, 1, &s);
-  UpdateInGainForm<6>(p_phi, s, phi, y[k], theta_.data(), p_);
+  ExtendedLsStep<6>(phi, y[k], theta_.data(), p_);
 
   // The residual with the new estimate stands in for the noise from now on.
   double fitted;

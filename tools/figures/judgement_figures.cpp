@@ -33,6 +33,8 @@ void AddUnnamedLine(QChart& chart, const QList<QPointF>& points, QColor colour, 
 
 QString Fit(double percent) { return QString::number(percent, 'f', 1) + " %"; }
 
+}  // namespace
+
 std::unique_ptr<QChart> ResidualPlot(const ModelJudgement& j) {
   auto chart = NewChart(Q(j.model + ": residual tests of the prediction errors"));
   std::vector<double> auto_lags(j.autocorrelation.values.begin() + 1, j.autocorrelation.values.end());
@@ -49,37 +51,54 @@ std::unique_ptr<QChart> ResidualPlot(const ModelJudgement& j) {
   return chart;
 }
 
-std::unique_ptr<QChart> StepPlot(const ModelJudgement& j) {
+std::unique_ptr<QChart> StepPlot(const ModelJudgement& j, double sample_time) {
   auto chart = NewChart(Q(j.model + ": step response"));
-  AddLine(*chart, "true plant", Indexed(j.step_true), ParameterColor(0), LineRole::kTruth);
-  AddLine(*chart, "estimated model", Indexed(j.step_estimated), ParameterColor(0), LineRole::kEstimate);
-  SetValueAxes(*chart, "sample k", "y(k) for a unit step u");
+  const auto timed = [sample_time](const std::vector<double>& values) {
+    QList<QPointF> points = Indexed(values);
+    if (sample_time > 0.0) {
+      for (QPointF& point : points) point.setX(point.x() * sample_time);
+    }
+    return points;
+  };
+  if (!j.step_true.empty()) AddLine(*chart, "true plant", timed(j.step_true), ParameterColor(0), LineRole::kTruth);
+  AddLine(*chart, "estimated model", timed(j.step_estimated), ParameterColor(0), LineRole::kEstimate);
+  if (sample_time > 0.0) {
+    SetValueAxes(*chart, "time t", "y(t) for a unit step u");
+  } else {
+    SetValueAxes(*chart, "sample k", "y(k) for a unit step u");
+  }
   return chart;
 }
 
 // The Bode diagram's magnitude (dB) or unwrapped phase (degrees), from the
 // first frequency above 0 (the axis is logarithmic) to pi.
-std::unique_ptr<QChart> BodePlot(const ModelJudgement& j, bool magnitude) {
+std::unique_ptr<QChart> BodePlot(const ModelJudgement& j, bool magnitude, double sample_time) {
+  const double scale = sample_time > 0.0 ? 1.0 / sample_time : 1.0;
   auto chart = NewChart(Q(j.model + (magnitude ? ": Bode magnitude" : ": Bode phase")));
-  const auto curve = [magnitude](const std::vector<FrequencyPoint>& points) {
+  const auto curve = [magnitude, scale](const std::vector<FrequencyPoint>& points) {
     std::vector<double> phases;
     for (const FrequencyPoint& p : points) phases.push_back(p.phase * 180.0 / std::numbers::pi);
     phases = UnwrapDegrees(phases);
     QList<QPointF> out;
     for (std::size_t i = 0; i < points.size(); ++i) {
       if (points[i].omega <= 0.0) continue;
-      out.append({points[i].omega, magnitude ? 20.0 * std::log10(points[i].magnitude) : phases[i]});
+      out.append({points[i].omega * scale, magnitude ? 20.0 * std::log10(points[i].magnitude) : phases[i]});
     }
     return out;
   };
-  AddLine(*chart, "true plant", curve(j.frequency_true), ParameterColor(0), LineRole::kTruth);
+  if (!j.frequency_true.empty()) {
+    AddLine(*chart, "true plant", curve(j.frequency_true), ParameterColor(0), LineRole::kTruth);
+  }
   AddLine(*chart, "estimated model", curve(j.frequency_estimated), ParameterColor(0), LineRole::kEstimate);
   const AxisRange y = YRangeFrom(*chart, 0.0);
-  AddLine(*chart, "Nyquist frequency π", {{std::numbers::pi, y.low}, {std::numbers::pi, y.high}}, MarkColor(),
-          LineRole::kMark);
-  SetValueAxes(*chart, "ω (rad/sample)", magnitude ? "|B/A| (dB)" : "phase of B/A (degrees)", &y, true);
+  const double nyquist = std::numbers::pi * scale;
+  AddLine(*chart, sample_time > 0.0 ? "Nyquist frequency π/T" : "Nyquist frequency π",
+          {{nyquist, y.low}, {nyquist, y.high}}, MarkColor(), LineRole::kMark);
+  SetValueAxes(*chart, sample_time > 0.0 ? "ω (rad per unit of time)" : "ω (rad/sample)", magnitude ? "|B/A| (dB)" : "phase of B/A (degrees)", &y, true);
   return chart;
 }
+
+namespace {
 
 // The estimates as bars beside the true values, with their ±2σ error bars.
 std::unique_ptr<QChart> TwoSigmaPlot(const ModelJudgement& j) {

@@ -56,6 +56,17 @@ void JudgementFigures(const JudgedModels& judged, ProgramFigures& out);
 // "one-step predicted (fit Y %)" over the sample k of the validation record.
 [[nodiscard]] std::unique_ptr<QChart> ComparePlot(const ModelJudgement& j);
 
+// The residual tests' correlations with their 99 % band.
+[[nodiscard]] std::unique_ptr<QChart> ResidualPlot(const ModelJudgement& j);
+
+// The step response and the Bode magnitude (dB) or phase (degrees) of the
+// estimated model, against the true plant's where `j` holds it. With a
+// sample time T > 0 the axes are in time and in radians per unit of time
+// (the Nyquist frequency pi/T); else in samples and radians per sample.
+[[nodiscard]] std::unique_ptr<QChart> StepPlot(const ModelJudgement& j, double sample_time = 0.0);
+[[nodiscard]] std::unique_ptr<QChart> BodePlot(const ModelJudgement& j, bool magnitude,
+                                               double sample_time = 0.0);
+
 }  // namespace sysid::figures
 
 #endif  // SYSID_TOOLS_FIGURES_JUDGEMENT_FIGURES_H_

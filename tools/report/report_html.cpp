@@ -184,15 +184,8 @@ const ParameterJudgement* ParameterOf(const ModelJudgement* model, const std::st
   return nullptr;
 }
 
-// Lags outside a 99 % band beyond chance: more than one in twenty of those
-// tested (and more than one).
-bool TooManyOutside(const CorrelationTest& test) { return test.outside > std::max(1, test.tested / 20); }
-
-// White residuals, uncorrelated with the input: neither correlation has too
-// many lags outside its band, and Ljung-Box's p is at least 0.01.
 bool ResidualsWhite(const ModelJudgement& j) {
-  return !TooManyOutside(j.autocorrelation) && !TooManyOutside(j.cross_correlation) &&
-         j.ljung_box.p_value >= 0.01;
+  return sysid::ResidualsWhite(j.autocorrelation, j.cross_correlation, j.ljung_box);
 }
 
 std::string VerdictWord(const ModelJudgement& j) { return ResidualsWhite(j) ? "white" : "not white"; }
