@@ -1,6 +1,9 @@
 // PureAicSearch: every order pair (na, nb) in 1 .. 5 fitted afresh by one
 // pass of recursive least squares; the pair of least AIC is selected.
 
+#include <omp.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,13 +73,30 @@ PairFit FitPair(const PlantRecords& records, int rows, int na, int nb) {
 
 PairTable FitEveryPair(const PlantRecords& records) {
   const int rows = static_cast<int>(records.z.size()) - 10;
+  constexpr int kPairs = kHighestOrder * kHighestOrder;
   PairTable pairs;
-  for (int na = 1; na <= kHighestOrder; ++na) {
-    for (int nb = 1; nb <= kHighestOrder; ++nb) {
-      PairFit fit = FitPair(records, rows, na, nb);
-      pairs.aic.push_back(AicOfPair(fit.loss, rows, na, nb));
-      pairs.thetas.push_back(std::move(fit.theta));
-    }
+  pairs.aic.assign(kPairs, 0.0);
+  pairs.thetas.assign(kPairs, {});
+  // The fits are independent and each fills its own entry, so the table is
+  // the same whatever thread fits which pair. The largest pairs go first, so
+  // that no thread is left with one at the end. Inside a parallel region (the
+  // laboratory's runs) the pairs are fitted one after another. The largest
+  // pair alone takes about a fifth of the work, so more than six threads
+  // would only wait for it.
+  const int threads = std::min(6, omp_get_max_threads());
+  int order[kPairs];
+  for (int i = 0; i < kPairs; ++i) order[i] = i;
+  std::stable_sort(order, order + kPairs, [](int left, int right) {
+    return left / kHighestOrder + left % kHighestOrder > right / kHighestOrder + right % kHighestOrder;
+  });
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (!omp_in_parallel())
+  for (int i = 0; i < kPairs; ++i) {
+    const int pair = order[i];
+    const int na = pair / kHighestOrder + 1;
+    const int nb = pair % kHighestOrder + 1;
+    PairFit fit = FitPair(records, rows, na, nb);
+    pairs.aic[pair] = AicOfPair(fit.loss, rows, na, nb);
+    pairs.thetas[pair] = std::move(fit.theta);
   }
   return pairs;
 }
