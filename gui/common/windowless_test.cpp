@@ -129,6 +129,27 @@ TEST(WithoutQtArguments, LeavesTheProgramsOwn) {
   EXPECT_EQ(WithoutQtArguments({"--platform", "x"}), (std::vector<std::string>{"--platform", "x"}));
 }
 
+// Only the dialog and a run that draws a picture need the window program; a
+// command line that cannot be parsed or asks for help is answered without it.
+TEST(NeedsWindowProgram, TheDialogAndThePictures) {
+  const struct {
+    std::vector<std::string> args;
+    bool needs;
+  } cases[] = {
+      {{}, true},
+      {{"--run", "--png", "run.png"}, true},
+      {{"--png=run.png", "--run"}, true},
+      {{"--run"}, false},
+      {{"--run", "--json", "--length", "50"}, false},
+      {{"--help", "--png", "run.png"}, false},
+      {{"--png"}, false},
+      {{"--unknown", "--png", "run.png"}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NeedsWindowProgram(Program(), c.args), c.needs) << ::testing::PrintToString(c.args);
+  }
+}
+
 TEST(WindowlessHelp, ListsEveryFlagWithItsValueAndLinesUpTheDescriptions) {
   EXPECT_EQ(HelpText(Program(), nullptr),
             "Usage: prog [--run] [--length N] [--mean m] [--method M] [--png FILE] [--json]\n"
