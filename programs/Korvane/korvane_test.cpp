@@ -345,7 +345,7 @@ TEST(RaiseOrders, AgreesWithADirectSolveAtEveryOrder) {
 }
 
 // The pairs are fitted on several threads: the table is the same to the bit
-// with one thread, with all, and inside a parallel region of the caller's,
+// with one thread, with all, and inside parallel regions of the caller's,
 // and each pair's entry is its own fit (na + nb estimates).
 TEST(FitEveryPair, TheSameTableWhateverTheThreads) {
   const PlantRecords d = RunRecords(600, 63);
@@ -354,15 +354,18 @@ TEST(FitEveryPair, TheSameTableWhateverTheThreads) {
   const PairTable one = FitEveryPair(d);
   omp_set_num_threads(std::max(all_threads, 4));
   const PairTable many = FitEveryPair(d);
-  PairTable nested;
+  PairTable nested, nested_alone;
 #pragma omp parallel num_threads(2)
   {
 #pragma omp single
     nested = FitEveryPair(d);
   }
+#pragma omp parallel num_threads(1)
+  nested_alone = FitEveryPair(d);
   omp_set_num_threads(all_threads);
   ASSERT_EQ(one.aic.size(), 25u);
-  for (const PairTable* other : {&many, static_cast<const PairTable*>(&nested)}) {
+  for (const PairTable* other : {&many, static_cast<const PairTable*>(&nested),
+                                 static_cast<const PairTable*>(&nested_alone)}) {
     EXPECT_EQ(std::memcmp(one.aic.data(), other->aic.data(), 25 * sizeof(double)), 0);
     EXPECT_EQ(one.thetas, other->thetas);
   }

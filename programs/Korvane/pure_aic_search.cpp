@@ -80,7 +80,8 @@ PairTable FitEveryPair(const PlantRecords& records) {
   // The fits are independent and each fills its own entry, so the table is
   // the same whatever thread fits which pair. The largest pairs go first, so
   // that no thread is left with one at the end. Inside a parallel region (the
-  // laboratory's runs) the pairs are fitted one after another. The largest
+  // laboratory's runs, on one thread or on many) the pairs are fitted one
+  // after another. The largest
   // pair alone takes about a fifth of the work, so more than six threads
   // would only wait for it.
   const int threads = std::min(6, omp_get_max_threads());
@@ -89,7 +90,7 @@ PairTable FitEveryPair(const PlantRecords& records) {
   std::stable_sort(order, order + kPairs, [](int left, int right) {
     return left / kHighestOrder + left % kHighestOrder > right / kHighestOrder + right % kHighestOrder;
   });
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (!omp_in_parallel())
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (omp_get_level() == 0)
   for (int i = 0; i < kPairs; ++i) {
     const int pair = order[i];
     const int na = pair / kHighestOrder + 1;
