@@ -348,7 +348,12 @@ TEST(RaiseOrders, AgreesWithADirectSolveAtEveryOrder) {
 // with one thread, with all, and inside parallel regions of the caller's,
 // and each pair's entry is its own fit (na + nb estimates).
 TEST(FitEveryPair, TheSameTableWhateverTheThreads) {
-  const PlantRecords d = RunRecords(600, 63);
+  // A record long enough to be spread over the threads.
+  const std::vector<int> mseq = MSequenceValues(13);
+  PlantRecords d;
+  d.u.assign(mseq.begin(), mseq.begin() + 3000);
+  d.e = WhiteNoiseValues(3000, 0.0, 0.1);
+  d.z = SimulatePlant(d.u, d.e);
   const int all_threads = omp_get_max_threads();
   omp_set_num_threads(1);
   const PairTable one = FitEveryPair(d);

@@ -19,6 +19,8 @@ namespace {
 constexpr int kHighestOrder = kPureAicHighestOrder;
 // Rows k = 6 .. N-5: the last four samples are not used.
 constexpr int kFirstRow = 6;
+// The number of rows from which the pairs are fitted on several threads.
+constexpr int kSpreadRows = 2000;
 
 struct PairFit {
   std::vector<double> theta;  // a1 .. a_na, then b1 .. b_nb
@@ -83,14 +85,16 @@ PairTable FitEveryPair(const PlantRecords& records) {
   // laboratory's runs, on one thread or on many) the pairs are fitted one
   // after another. The largest
   // pair alone takes about a fifth of the work, so more than six threads
-  // would only wait for it.
+  // would only wait for it; a short record is fitted sooner on one thread
+  // than the others take to start and wait.
   const int threads = std::min(6, omp_get_max_threads());
+  const bool spread = omp_get_level() == 0 && rows >= kSpreadRows;
   int order[kPairs];
   for (int i = 0; i < kPairs; ++i) order[i] = i;
   std::stable_sort(order, order + kPairs, [](int left, int right) {
     return left / kHighestOrder + left % kHighestOrder > right / kHighestOrder + right % kHighestOrder;
   });
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (omp_get_level() == 0)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (spread)
   for (int i = 0; i < kPairs; ++i) {
     const int pair = order[i];
     const int na = pair / kHighestOrder + 1;
