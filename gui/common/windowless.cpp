@@ -323,17 +323,19 @@ int WindowlessProgramMain(int argc, char** argv, const Grammar& program,
   if (dir.empty()) return 1;
   const std::vector<std::string> args = WithoutQtArguments({argv + 1, argv + argc});
   if (!NeedsWindowProgram(program, args)) return command(args, dir, std::cout, std::cerr);
-  // The dialog and the pictures are drawn by the window program, installed
-  // beside the suite's other private files or, in the build, beside this one.
+  // The dialog and the pictures are drawn by the window program: installed,
+  // in the suite's private folder; in the build, beside this program.
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   std::filesystem::path target;
-  for (const std::filesystem::path& candidate :
-       {self.parent_path() / SYSID_WINDOW_PROGRAM_DIR / window_program,
-        self.parent_path() / window_program}) {
-    if (access(candidate.c_str(), X_OK) == 0) {
-      target = candidate;
-      break;
+  if (!ec && self.is_absolute()) {
+    for (const std::filesystem::path& candidate :
+         {self.parent_path() / SYSID_WINDOW_PROGRAM_DIR / window_program,
+          self.parent_path() / window_program}) {
+      if (access(candidate.c_str(), X_OK) == 0) {
+        target = candidate;
+        break;
+      }
     }
   }
   if (!target.empty()) execv(target.c_str(), argv);
