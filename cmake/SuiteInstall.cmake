@@ -106,6 +106,19 @@ function(suite_install_program target)
   endif()
 endfunction()
 
+# suite_install_window_program(<target> <file name> FOR <program>): the window
+# program of a dialog program (its dialog, linking Qt), named <file name>,
+# into the suite's private folder libexec/sysid-suite, where <program> finds
+# it; built with <program>.
+function(suite_install_window_program target file_name)
+  cmake_parse_arguments(ARG "" "FOR" "" ${ARGN})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${file_name} INSTALL_RPATH "")
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/${SYSID_PACKAGE})
+  set_property(GLOBAL APPEND PROPERTY SYSID_INSTALLED_FILES
+    ${CMAKE_INSTALL_LIBEXECDIR}/${SYSID_PACKAGE}/${file_name})
+  add_dependencies(${ARG_FOR} ${target})
+endfunction()
+
 # suite_install_data(<files...> [DESTINATION <folder>]): shared data of the
 # suite into share/sysid-suite/<folder>.
 function(suite_install_data)

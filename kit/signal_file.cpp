@@ -8,12 +8,33 @@
 #include <charconv>
 #include <climits>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "text.h"
 
 namespace sysid {
+namespace {
+
+// White space as "%lf" skips it, in the program's locale. A printable ASCII
+// character is no space in any locale, so the common case asks no one.
+bool IsSeparator(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte > ' ' && byte < 0x7f) return false;
+  return std::isspace(byte) != 0;
+}
+
+// The file from its start, read in blocks, up to its end or a read error.
+std::string ReadWhole(std::ifstream& in) {
+  std::string text;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    text.append(block, static_cast<std::size_t>(in.gcount()));
+    if (!in) break;
+  }
+  return text;
+}
+
+}  // namespace
 
 bool ParseSignalNumber(std::string_view token, NumberKind kind, double* value) {
   std::string_view digits = token;
@@ -57,12 +78,7 @@ SignalFileContents ReadSignalFile(const std::filesystem::path& file, std::size_t
   if (std::filesystem::is_directory(file, ec)) return contents;  // opens, but cannot be read
   std::ifstream in(file, std::ios::binary);
   if (!in) return contents;
-  std::string text;
-  try {
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::ios_base::failure&) {
-    return contents;  // a read error: as good as a file that cannot be opened
-  }
+  const std::string text = ReadWhole(in);
   contents.opened = true;
   // Each number takes a character and all but the last a separator: a count
   // far beyond the file reserves no room for nothing.
@@ -70,13 +86,13 @@ SignalFileContents ReadSignalFile(const std::filesystem::path& file, std::size_t
   int line = 1;
   std::size_t pos = 0;
   while (contents.values.size() < count) {
-    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) {
+    while (pos < text.size() && IsSeparator(text[pos])) {
       if (text[pos] == '\n') ++line;
       ++pos;
     }
     if (pos == text.size()) break;
     const std::size_t start = pos;
-    while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    while (pos < text.size() && !IsSeparator(text[pos])) ++pos;
     const std::string_view token(text.data() + start, pos - start);
     double value = 0.0;
     if (!ParseSignalNumber(token, kind, &value)) {

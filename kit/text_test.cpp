@@ -18,6 +18,12 @@ TEST(StrFormat, KeepsTheCLibrarysConversions) {
   EXPECT_EQ(StrFormat("%10.6f|%s", 1.0 / 3, "x"), "  0.333333|x");
   EXPECT_EQ(StrFormat("%s", ""), "");
   EXPECT_EQ(StrFormat("%s", std::string(5000, 'a').c_str()).size(), 5000u);
+  // Either side of the length that the first pass holds.
+  for (const std::size_t length : {254u, 255u, 256u, 257u}) {
+    const std::string text(length, 'b');
+    EXPECT_EQ(StrFormat("%s", text.c_str()), text);
+    EXPECT_EQ(StrFormat("%s%.3f", text.c_str(), 0.5), text + "0.500");
+  }
 }
 
 TEST(Encoding, SettingOrElseTheLocaleSelectsTheOutputBytes) {

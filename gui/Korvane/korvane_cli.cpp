@@ -8,7 +8,6 @@
 #include "korvane.h"
 // The run's JSON names the panes and the chart by the dialog's control ids.
 #include "korvane_controls.h"
-#include "korvane_png.h"
 #include "text.h"
 
 namespace sysid::korvane {
@@ -75,8 +74,8 @@ gui::WindowlessResult ResultOf(const KorvaneResult& result) {
   return shown;
 }
 
-int Run(const CommandLine& command_line, const std::filesystem::path& dir, std::ostream& out,
-        std::ostream& err) {
+int Run(const CommandLine& command_line, const std::filesystem::path& dir,
+        const KorvanePicture& picture, std::ostream& out, std::ostream& err) {
   if (!command_line.Has(gui::kRunFlag)) {
     throw CommandLineUsageError(
         command_line.Given().empty()
@@ -104,7 +103,8 @@ int Run(const CommandLine& command_line, const std::filesystem::path& dir, std::
   PrintWindowlessResult(out, shown, command_line.Has(gui::kJsonFlag));
   if (!shown.presented) return 1;
   if (!png.empty()) {
-    const std::string problem = WriteKorvanePng(*outcome.result, dir / png);
+    const std::string problem = picture ? picture(*outcome.result, dir / png)
+                                        : png + ": no picture is drawn without the window program";
     if (!problem.empty()) {
       sink.Show(problem);
       return 1;
@@ -157,10 +157,10 @@ const Grammar& KorvaneWindowless() {
 }
 
 int RunKorvaneCommand(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                      std::ostream& out, std::ostream& err) {
+                      std::ostream& out, std::ostream& err, const KorvanePicture& picture) {
   return gui::RunWindowless(KorvaneWindowless(), args, out, err,
                             [&](const CommandLine& command_line) {
-                              return Run(command_line, dir, out, err);
+                              return Run(command_line, dir, picture, out, err);
                             });
 }
 

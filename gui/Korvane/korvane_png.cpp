@@ -1,5 +1,6 @@
 #include "korvane_png.h"
 
+#include "korvane_cli.h"
 #include "korvane_template.h"
 #include "result_picture.h"
 
@@ -15,6 +16,11 @@ std::string WriteKorvanePng(const KorvaneResult& result, const std::filesystem::
     return file.filename().string() + ": cannot create the file";
   }
   return "";
+}
+
+int RunKorvaneCommand(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                      std::ostream& out, std::ostream& err) {
+  return RunKorvaneCommand(args, dir, out, err, WriteKorvanePng);
 }
 
 }  // namespace sysid::korvane

@@ -7,8 +7,7 @@
 
 #include "command_line.h"
 #include "lumisk.h"
-#include "lumisk_dlg.h"
-#include "lumisk_png.h"
+#include "lumisk_controls.h"
 #include "signal_fields.h"
 #include "signal_generators.h"
 #include "text.h"
@@ -72,8 +71,9 @@ gui::WindowlessResult ResultOf(const EstimationResult& result) {
 }
 
 // "算法执行", printing what it shows; the exit status.
-int Run(const LumiskFields& fields, const std::string& png, bool json,
-        const std::filesystem::path& dir, gui::WindowlessSink& sink, std::ostream& out) {
+int Run(const LumiskFields& fields, const std::string& png, const LumiskPicture& picture,
+        bool json, const std::filesystem::path& dir, gui::WindowlessSink& sink,
+        std::ostream& out) {
   const EstimationResult result = RunEstimation(dir, fields, sink);
   for (const std::string& unwritten : result.unwritten) sink.Show(unwritten);
   gui::WindowlessResult shown;
@@ -91,7 +91,9 @@ int Run(const LumiskFields& fields, const std::string& png, bool json,
   if (!result.warning.empty()) sink.Show(result.warning);
   int status = result.unwritten.empty() ? 0 : 1;
   if (!png.empty()) {
-    const std::string problem = WriteRunPicture(result.panes, result.chart, result.length, dir / png);
+    const std::string problem =
+        picture ? picture(result.panes, result.chart, result.length, dir / png)
+                : png + ": no picture is drawn without the window program";
     if (!problem.empty()) {
       sink.Show(problem);
       status = 1;
@@ -113,7 +115,7 @@ FieldRefusal FieldRefusalOf(const std::string& action, const LumiskFields& field
 }
 
 int RunActions(const CommandLine& command_line, const std::filesystem::path& dir,
-               std::ostream& out, std::ostream& err) {
+               const LumiskPicture& picture, std::ostream& out, std::ostream& err) {
   std::vector<std::string> actions = command_line.Given();
   std::erase_if(actions, [](const std::string& flag) {
     return flag != kNoiseFlag && flag != kMSequenceFlag && flag != gui::kRunFlag;
@@ -162,7 +164,7 @@ int RunActions(const CommandLine& command_line, const std::filesystem::path& dir
       PressMSequence(dir, fields, sink);
       if (!sink.shown_any() && !json) out << StrFormat("Mlen = %d\n", fields.mseq_length);
     } else {
-      status = Run(fields, png, json, dir, sink, out);
+      status = Run(fields, png, picture, json, dir, sink, out);
     }
     if (action != gui::kRunFlag && sink.shown_any()) {
       PrintWindowlessResult(out, gui::MessageResult(sink), json);
@@ -217,10 +219,10 @@ const Grammar& LumiskWindowless() {
 }
 
 int RunLumisk(const std::vector<std::string>& args, const std::filesystem::path& dir,
-              std::ostream& out, std::ostream& err) {
+              std::ostream& out, std::ostream& err, const LumiskPicture& picture) {
   return gui::RunWindowless(LumiskWindowless(), args, out, err,
                             [&](const CommandLine& command_line) {
-                              return RunActions(command_line, dir, out, err);
+                              return RunActions(command_line, dir, picture, out, err);
                             });
 }
 

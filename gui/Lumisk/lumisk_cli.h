@@ -10,16 +10,27 @@
 #define SYSID_GUI_LUMISK_LUMISK_CLI_H_
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "lumisk.h"
 #include "windowless.h"
 
 namespace sysid::lumisk {
 
+// What draws the picture of a run for --png (WriteRunPicture, lumisk_png.h):
+// "" when it was written, otherwise why not.
+using LumiskPicture = std::function<std::string(const PaneTexts& panes, const std::vector<int>& chart,
+                                                int count, const std::filesystem::path& file)>;
+
 // Runs `lumisk` with `args` (without the program name) in `dir` and returns
 // the exit status (windowless.h); the actions after one that fails do not run.
+// --png draws through `picture`.
+int RunLumisk(const std::vector<std::string>& args, const std::filesystem::path& dir,
+              std::ostream& out, std::ostream& err, const LumiskPicture& picture);
+// The same with the picture drawn by WriteRunPicture (lumisk_png.h, Qt).
 int RunLumisk(const std::vector<std::string>& args, const std::filesystem::path& dir,
               std::ostream& out, std::ostream& err);
 

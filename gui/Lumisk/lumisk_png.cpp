@@ -1,5 +1,6 @@
 #include "lumisk_png.h"
 
+#include "lumisk_cli.h"
 #include "lumisk_template.h"
 #include "result_picture.h"
 
@@ -13,6 +14,11 @@ std::string WriteRunPicture(const PaneTexts& panes, const std::vector<int>& char
     return file.filename().string() + ": cannot create the file";
   }
   return "";
+}
+
+int RunLumisk(const std::vector<std::string>& args, const std::filesystem::path& dir,
+              std::ostream& out, std::ostream& err) {
+  return RunLumisk(args, dir, out, err, WriteRunPicture);
 }
 
 }  // namespace sysid::lumisk

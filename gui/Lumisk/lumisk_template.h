@@ -9,6 +9,7 @@
 #define SYSID_GUI_LUMISK_LUMISK_TEMPLATE_H_
 
 #include "dialog_template.h"
+#include "lumisk_controls.h"
 #include "static_graph.h"
 
 namespace sysid::lumisk {
@@ -23,10 +24,6 @@ inline constexpr int kSequenceLengthEditId = 1005;
 inline constexpr int kStartEditId = 1006;
 inline constexpr int kMSequenceButtonId = 1007;
 inline constexpr int kRunButtonId = 1008;
-inline constexpr int kParametersPaneId = 1009;
-inline constexpr int kOutputChartId = 1010;
-inline constexpr int kEstimatesPaneId = 1011;
-inline constexpr int kErrorsPaneId = 1012;
 inline constexpr int kStartSpinId = 1014;
 inline constexpr int kModelOneRadioId = 1015;
 inline constexpr int kModelTwoRadioId = 1016;

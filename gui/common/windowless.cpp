@@ -1,26 +1,117 @@
 #include "windowless.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <map>
 #include <ostream>
 #include <system_error>
 
-#include <QDialog>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QString>
-
-#include "dialog_application.h"
 #include "signal_fields.h"
 #include "text.h"
 
 namespace sysid::gui {
 namespace {
 
-QString Utf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0
+// when it does not start with one (a stray byte, an overlong form, a
+// surrogate, a code point beyond U+10FFFF, a sequence cut short).
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;
+  }
+  return length;
 }
+
+// `text` as a JSON string: quoted, the quote, the backslash and the control
+// characters escaped, everything else as UTF-8; a byte that begins no
+// well-formed UTF-8 sequence stands as U+FFFD.
+void AppendJsonString(std::string& json, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  json += '"';
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = Utf8SequenceLength(text.substr(i));
+    if (length == 0) {
+      json += "\uFFFD";
+      ++i;
+      continue;
+    }
+    if (length > 1) {
+      json.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    switch (c) {
+      case '"': json += "\\\""; break;
+      case '\\': json += "\\\\"; break;
+      case '\b': json += "\\b"; break;
+      case '\f': json += "\\f"; break;
+      case '\n': json += "\\n"; break;
+      case '\r': json += "\\r"; break;
+      case '\t': json += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          json += "\\u00";
+          json += kHex[c >> 4];
+          json += kHex[c & 0xf];
+        } else {
+          json += static_cast<char>(c);
+        }
+    }
+    ++i;
+  }
+  json += '"';
+}
+
+// A JSON object whose members are written in the order of their keys, as
+// JSON readers and writers that keep objects sorted give them.
+class JsonObject {
+ public:
+  void Text(const std::string& key, std::string_view text) {
+    std::string value;
+    AppendJsonString(value, text);
+    members_[key] = std::move(value);
+  }
+  void Number(const std::string& key, long long value) { members_[key] = std::to_string(value); }
+  void Raw(const std::string& key, std::string json) { members_[key] = std::move(json); }
+  [[nodiscard]] std::string Json() const {
+    std::string json = "{";
+    for (const auto& [key, value] : members_) {
+      if (json.size() > 1) json += ',';
+      AppendJsonString(json, key);
+      json += ':';
+      json += value;
+    }
+    json += '}';
+    return json;
+  }
+
+ private:
+  std::map<std::string, std::string> members_;
+};
 
 // The text in the encoding setting, or as it is when the setting itself is
 // what is wrong.
@@ -123,24 +214,29 @@ WindowlessResult MessageResult(const WindowlessSink& sink) {
 }
 
 std::string WindowlessJson(const WindowlessResult& result) {
-  QJsonObject root;
+  JsonObject root;
   if (!result.presented) {
-    root.insert("message", Utf8(result.message));
+    root.Text("message", result.message);
   } else {
-    QJsonObject panes;
-    for (const WindowlessPane& pane : result.panes) {
-      panes.insert(QString::number(pane.control), Utf8(pane.text));
+    JsonObject panes;
+    for (const WindowlessPane& pane : result.panes) panes.Text(std::to_string(pane.control), pane.text);
+    std::string data = "[";
+    for (int value : result.chart.data) {
+      if (data.size() > 1) data += ',';
+      data += std::to_string(value);
     }
-    QJsonArray data;
-    for (int value : result.chart.data) data.append(value);
-    const QJsonObject chart{{"control", result.chart.control}, {"count", result.chart.count},
-                            {"series", result.chart.series},   {"mode", result.chart.mode},
-                            {"data", data}};
-    root.insert("panes", panes);
-    root.insert("chart", chart);
-    if (!result.warning.empty()) root.insert("warning", Utf8(result.warning));
+    data += ']';
+    JsonObject chart;
+    chart.Number("control", result.chart.control);
+    chart.Number("count", result.chart.count);
+    chart.Number("series", result.chart.series);
+    chart.Number("mode", result.chart.mode);
+    chart.Raw("data", std::move(data));
+    root.Raw("panes", panes.Json());
+    root.Raw("chart", chart.Json());
+    if (!result.warning.empty()) root.Text("warning", result.warning);
   }
-  return QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString();
+  return root.Json();
 }
 
 std::string WindowlessPanesText(const WindowlessResult& result) {
@@ -205,23 +301,47 @@ int RunWindowless(const Grammar& program, const std::vector<std::string>& args,
   return kRefusedStatus;
 }
 
-int DialogProgramMain(
-    int argc, char** argv, const char* application_name,
-    const std::function<std::unique_ptr<QDialog>(const std::filesystem::path& dir)>& make_dialog,
-    const std::function<int(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                            std::ostream& out, std::ostream& err)>& command) {
+std::filesystem::path WorkingDirectory(const char* argv0, std::ostream& err) {
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::current_path(ec);
   if (ec) {
-    const std::string program = std::filesystem::path(argc > 0 ? argv[0] : "program").filename();
-    std::cerr << program << ": cannot read the working directory: " << ec.message() << '\n';
-    return 1;
+    const std::string program = std::filesystem::path(argv0 != nullptr ? argv0 : "program").filename();
+    err << program << ": cannot read the working directory: " << ec.message() << '\n';
   }
+  return dir;
+}
+
+bool NeedsWindowProgram(const Grammar& program, const std::vector<std::string>& args) {
+  if (args.empty()) return true;
+  const CommandLine line(program, args);
+  return line.usage_problem().empty() && !line.help() && line.Has(kPngFlag);
+}
+
+int WindowlessProgramMain(int argc, char** argv, const Grammar& program,
+                          const char* window_program, const WindowlessCommand& command) {
+  const std::filesystem::path dir = WorkingDirectory(argc > 0 ? argv[0] : nullptr, std::cerr);
+  if (dir.empty()) return 1;
   const std::vector<std::string> args = WithoutQtArguments({argv + 1, argv + argc});
-  if (args.empty()) {
-    return RunDialogApplication(argc, argv, application_name, [&] { return make_dialog(dir); });
+  if (!NeedsWindowProgram(program, args)) return command(args, dir, std::cout, std::cerr);
+  // The dialog and the pictures are drawn by the window program: installed,
+  // in the suite's private folder; in the build, beside this program.
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::filesystem::path target;
+  if (!ec && self.is_absolute()) {
+    for (const std::filesystem::path& candidate :
+         {self.parent_path() / SYSID_WINDOW_PROGRAM_DIR / window_program,
+          self.parent_path() / window_program}) {
+      if (access(candidate.c_str(), X_OK) == 0) {
+        target = candidate;
+        break;
+      }
+    }
   }
-  return command(args, dir, std::cout, std::cerr);
+  if (!target.empty()) execv(target.c_str(), argv);
+  std::cerr << program.tool << ": cannot start the window program " << window_program << ": "
+            << (target.empty() ? "not found beside " + self.string() : std::strerror(errno)) << '\n';
+  return kRefusedStatus;
 }
 
 }  // namespace sysid::gui

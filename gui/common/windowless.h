@@ -31,8 +31,6 @@
 #include "command_line.h"
 #include "message_sink.h"
 
-class QDialog;
-
 namespace sysid::gui {
 
 // The flags that both programs take, spelled alike.
@@ -151,15 +149,28 @@ using WindowlessBody = std::function<int(const CommandLine& line)>;
 int RunWindowless(const Grammar& program, const std::vector<std::string>& args,
                   std::ostream& out, std::ostream& err, const WindowlessBody& body);
 
-// main() of a dialog program: without arguments, or with Qt's own alone,
-// `make_dialog` opens the dialog in the working directory; with arguments
-// `command` runs them (Qt's own left out) there on standard output and
-// standard error.
-int DialogProgramMain(
-    int argc, char** argv, const char* application_name,
-    const std::function<std::unique_ptr<QDialog>(const std::filesystem::path& dir)>& make_dialog,
-    const std::function<int(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                            std::ostream& out, std::ostream& err)>& command);
+// The working directory; an empty path, with one line on `err` naming the
+// program `argv0`, when it cannot be read.
+[[nodiscard]] std::filesystem::path WorkingDirectory(const char* argv0, std::ostream& err);
+
+// A program's windowless run: the command line `args` (Qt's own left out) in
+// `dir`, on `out` and `err`; returns the exit status.
+using WindowlessCommand =
+    std::function<int(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                      std::ostream& out, std::ostream& err)>;
+
+// Whether the command line `args` (Qt's own left out) needs the window
+// program: none, which opens the dialog, or one that draws a picture (--png).
+[[nodiscard]] bool NeedsWindowProgram(const Grammar& program, const std::vector<std::string>& args);
+
+// main() of a dialog program that loads no window system for a run without a
+// window: a command line that needs one (NeedsWindowProgram) is handed whole,
+// Qt's own arguments included, to `window_program` (the program that links
+// Qt, found in the suite's private folder beside the installed programs, or
+// beside this one in the build); any other runs `command` in the working
+// directory on standard output and standard error.
+int WindowlessProgramMain(int argc, char** argv, const Grammar& program,
+                          const char* window_program, const WindowlessCommand& command);
 
 }  // namespace sysid::gui
 

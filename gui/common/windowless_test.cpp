@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -125,6 +129,27 @@ TEST(WithoutQtArguments, LeavesTheProgramsOwn) {
   EXPECT_EQ(WithoutQtArguments({"--platform", "x"}), (std::vector<std::string>{"--platform", "x"}));
 }
 
+// Only the dialog and a run that draws a picture need the window program; a
+// command line that cannot be parsed or asks for help is answered without it.
+TEST(NeedsWindowProgram, TheDialogAndThePictures) {
+  const struct {
+    std::vector<std::string> args;
+    bool needs;
+  } cases[] = {
+      {{}, true},
+      {{"--run", "--png", "run.png"}, true},
+      {{"--png=run.png", "--run"}, true},
+      {{"--run"}, false},
+      {{"--run", "--json", "--length", "50"}, false},
+      {{"--help", "--png", "run.png"}, false},
+      {{"--png"}, false},
+      {{"--unknown", "--png", "run.png"}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NeedsWindowProgram(Program(), c.args), c.needs) << ::testing::PrintToString(c.args);
+  }
+}
+
 TEST(WindowlessHelp, ListsEveryFlagWithItsValueAndLinesUpTheDescriptions) {
   EXPECT_EQ(HelpText(Program(), nullptr),
             "Usage: prog [--run] [--length N] [--mean m] [--method M] [--png FILE] [--json]\n"
@@ -184,6 +209,55 @@ TEST(WindowlessResult, JsonIsOneLineWithEveryPaneAndTheChart) {
   message.message = "所取M序列长度小于白噪声长度，请重新输入!\nsecond";
   EXPECT_EQ(WindowlessJson(message),
             "{\"message\":\"所取M序列长度小于白噪声长度，请重新输入!\\nsecond\"}");
+}
+
+// The JSON as Qt's own writer gives it, compact.
+std::string QtJson(const WindowlessResult& result) {
+  const auto text = [](const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  };
+  QJsonObject root;
+  if (!result.presented) {
+    root.insert("message", text(result.message));
+  } else {
+    QJsonObject panes;
+    for (const WindowlessPane& pane : result.panes) {
+      panes.insert(QString::number(pane.control), text(pane.text));
+    }
+    QJsonArray data;
+    for (int value : result.chart.data) data.append(value);
+    root.insert("panes", panes);
+    root.insert("chart", QJsonObject{{"control", result.chart.control},
+                                     {"count", result.chart.count},
+                                     {"series", result.chart.series},
+                                     {"mode", result.chart.mode},
+                                     {"data", data}});
+    if (!result.warning.empty()) root.insert("warning", text(result.warning));
+  }
+  return QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// The windowless programs write their JSON without Qt: byte for byte what
+// Qt's writer gives, for every ASCII character, Chinese text, text that is
+// not well-formed UTF-8 and the extremes of the chart's integers.
+TEST(WindowlessResult, JsonIsQtsOwn) {
+  std::string ascii;
+  for (int c = 1; c < 128; ++c) ascii += static_cast<char>(c);
+  const std::vector<std::string> texts = {
+      "", ascii, "模型参数：\na1=-1.500", "\xff", "a\x80" "b", "\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+      "\xe4\xb8", "\xe4\xb8x", "\xf0\x9f\x98\x80 \xf0\x9f\x98", "\xef\xbf\xbf\xc2\xa0\x7f"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    WindowlessResult message;
+    message.message = text;
+    EXPECT_EQ(WindowlessJson(message), QtJson(message));
+    WindowlessResult presented = Presented();
+    presented.panes.push_back({1013, "", text});
+    presented.panes.push_back({7, "", text + "!"});
+    presented.warning = text;
+    presented.chart.data.insert(presented.chart.data.end(), {INT_MIN, INT_MAX, 0, -1});
+    EXPECT_EQ(WindowlessJson(presented), QtJson(presented));
+  }
 }
 
 TEST(WindowlessResult, PanesAsTextStandUnderTheirHeadingsWithAnEmptyLineBetween) {

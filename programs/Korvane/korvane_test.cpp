@@ -1,8 +1,12 @@
 #include "korvane.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -338,6 +342,41 @@ TEST(RaiseOrders, AgreesWithADirectSolveAtEveryOrder) {
       RaiseOrders(d, [](const std::vector<double>& losses) { return losses.size() < 3; });
   EXPECT_EQ(stopped.losses.size(), 3u);
   EXPECT_EQ(stopped.losses, std::vector<double>(fits.losses.begin(), fits.losses.begin() + 3));
+}
+
+// The pairs are fitted on several threads: the table is the same to the bit
+// with one thread, with all, and inside parallel regions of the caller's,
+// and each pair's entry is its own fit (na + nb estimates).
+TEST(FitEveryPair, TheSameTableWhateverTheThreads) {
+  // A record long enough to be spread over the threads.
+  const std::vector<int> mseq = MSequenceValues(13);
+  PlantRecords d;
+  d.u.assign(mseq.begin(), mseq.begin() + 3000);
+  d.e = WhiteNoiseValues(3000, 0.0, 0.1);
+  d.z = SimulatePlant(d.u, d.e);
+  const int all_threads = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const PairTable one = FitEveryPair(d);
+  omp_set_num_threads(std::max(all_threads, 4));
+  const PairTable many = FitEveryPair(d);
+  PairTable nested, nested_alone;
+#pragma omp parallel num_threads(2)
+  {
+#pragma omp single
+    nested = FitEveryPair(d);
+  }
+#pragma omp parallel num_threads(1)
+  nested_alone = FitEveryPair(d);
+  omp_set_num_threads(all_threads);
+  ASSERT_EQ(one.aic.size(), 25u);
+  for (const PairTable* other : {&many, static_cast<const PairTable*>(&nested),
+                                 static_cast<const PairTable*>(&nested_alone)}) {
+    EXPECT_EQ(std::memcmp(one.aic.data(), other->aic.data(), 25 * sizeof(double)), 0);
+    EXPECT_EQ(one.thetas, other->thetas);
+  }
+  for (int pair = 0; pair < 25; ++pair) {
+    EXPECT_EQ(one.thetas[pair].size(), static_cast<std::size_t>(pair / 5 + pair % 5 + 2)) << pair;
+  }
 }
 
 TEST_F(KorvaneTest, OrderRecursionStopsAtTheRiseAndWritesTheAcceptedOrder) {

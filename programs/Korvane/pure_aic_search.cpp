@@ -1,6 +1,9 @@
 // PureAicSearch: every order pair (na, nb) in 1 .. 5 fitted afresh by one
 // pass of recursive least squares; the pair of least AIC is selected.
 
+#include <omp.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,8 @@ namespace {
 constexpr int kHighestOrder = kPureAicHighestOrder;
 // Rows k = 6 .. N-5: the last four samples are not used.
 constexpr int kFirstRow = 6;
+// The number of rows from which the pairs are fitted on several threads.
+constexpr int kSpreadRows = 2000;
 
 struct PairFit {
   std::vector<double> theta;  // a1 .. a_na, then b1 .. b_nb
@@ -70,13 +75,33 @@ PairFit FitPair(const PlantRecords& records, int rows, int na, int nb) {
 
 PairTable FitEveryPair(const PlantRecords& records) {
   const int rows = static_cast<int>(records.z.size()) - 10;
+  constexpr int kPairs = kHighestOrder * kHighestOrder;
   PairTable pairs;
-  for (int na = 1; na <= kHighestOrder; ++na) {
-    for (int nb = 1; nb <= kHighestOrder; ++nb) {
-      PairFit fit = FitPair(records, rows, na, nb);
-      pairs.aic.push_back(AicOfPair(fit.loss, rows, na, nb));
-      pairs.thetas.push_back(std::move(fit.theta));
-    }
+  pairs.aic.assign(kPairs, 0.0);
+  pairs.thetas.assign(kPairs, {});
+  // The fits are independent and each fills its own entry, so the table is
+  // the same whatever thread fits which pair. The largest pairs go first, so
+  // that no thread is left with one at the end. Inside a parallel region (the
+  // laboratory's runs, on one thread or on many) the pairs are fitted one
+  // after another. The largest
+  // pair alone takes about a fifth of the work, so more than six threads
+  // would only wait for it; a short record is fitted sooner on one thread
+  // than the others take to start and wait.
+  const int threads = std::min(6, omp_get_max_threads());
+  const bool spread = omp_get_level() == 0 && rows >= kSpreadRows;
+  int order[kPairs];
+  for (int i = 0; i < kPairs; ++i) order[i] = i;
+  std::stable_sort(order, order + kPairs, [](int left, int right) {
+    return left / kHighestOrder + left % kHighestOrder > right / kHighestOrder + right % kHighestOrder;
+  });
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (spread)
+  for (int i = 0; i < kPairs; ++i) {
+    const int pair = order[i];
+    const int na = pair / kHighestOrder + 1;
+    const int nb = pair % kHighestOrder + 1;
+    PairFit fit = FitPair(records, rows, na, nb);
+    pairs.aic[pair] = AicOfPair(fit.loss, rows, na, nb);
+    pairs.thetas[pair] = std::move(fit.theta);
   }
   return pairs;
 }

@@ -195,19 +195,22 @@ OrderFit FitOrderRecursive(const LumiskRecords& records, int m, RunTables& table
     fit.theta_of_order.push_back(recursion.theta());
     return fit.aic[order];
   };
+  std::vector<double> best_residual;
   const auto accept = [&](int order) {
     fit.aic[0] = fit.aic[order];
     fit.best_order = order;
     fit.best_theta = recursion.theta();
     fit.singular = recursion.singular();
-    if (m == 2) files.WriteData("e_CARMA", recursion.residual().data(), rows, 1);
+    if (m == 2) best_residual = recursion.residual();
     for (int k = kFirstRow; k < length; ++k) {
       tables.Set(k, m - 1, recursion.prediction()[k - kFirstRow]);
     }
-    if (m == 3) files.WriteData("ZZZ", tables.output.data(), length, kSeries);
     if (order > 1) recursion.ExtendInverse();
   };
   SearchOrder(kMaxOrder, criterion, accept);
+  // The pass's data file holds what the last accepted order left.
+  if (m == 2) files.WriteData("e_CARMA", best_residual.data(), rows, 1);
+  if (m == 3) files.WriteData("ZZZ", tables.output.data(), length, kSeries);
   return fit;
 }
 

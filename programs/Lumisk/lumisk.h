@@ -171,8 +171,9 @@ struct OrderFit {
 
 // One pass over the rows k = 10 .. N-1 with lag blocks (-y, u) for m = 2 and
 // (-y, u, e) for m = 3. Every accepted order fills column m - 1 of both tables
-// from row 10 on and writes its data file: the residuals "e_CARMA" (m = 2) or
-// the output table "ZZZ" (m = 3).
+// from row 10 on; after the search the pass writes its data file once, as the
+// last accepted order left it: the residuals "e_CARMA" (m = 2) or the output
+// table "ZZZ" (m = 3).
 OrderFit FitOrderRecursive(const LumiskRecords& records, int m, RunTables& tables,
                            RunFiles& files);
 

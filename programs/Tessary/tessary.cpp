@@ -12,55 +12,88 @@
 namespace sysid::tessary {
 
 
-double ModelDerivative(const double* x, const double* p, int k) {
+namespace {
+
+// Four trials side by side, one in each lane: every operation on Lanes is the
+// same IEEE operation on each lane as on a double, so each trial's arithmetic
+// is exactly its own.
+constexpr int kLanes = 4;
+using Lanes = double __attribute__((vector_size(kLanes * sizeof(double))));
+
+// The seven derivatives at once, each written as ModelDerivative gives it,
+// for one trial (T = double) or for four (T = Lanes).
+template <typename T>
+[[gnu::always_inline]] inline void ModelDerivatives(const T* x, const T* p, T* d) {
   // Every state is diluted by the common throughput.
-  const double q = p[4] + 8.75;
-  switch (k) {
-    case 0: {
-      const double sigma = std::pow(0.9, 0.5);
-      return p[4] - q * x[0] - p[0] * x[0] * x[1] - sigma * p[3] * x[0] * x[5];
+  const T q = p[4] + 8.75;
+  const double sigma = std::pow(0.9, 0.5);
+  d[0] = p[4] - q * x[0] - p[0] * x[0] * x[1] - sigma * p[3] * x[0] * x[5];
+  d[1] = 7 - q * x[1] - p[0] * x[0] * x[1] - 2 * p[1] * x[1] * x[2];
+  d[2] = 1.75 - q * x[2] - p[1] * x[1] * x[2];
+  d[3] = -q * x[3] + 2 * p[0] * x[0] * x[1] - p[2] * x[3] * x[4];
+  d[4] = -q * x[4] + 3 * p[1] * x[1] * x[2] - p[2] * x[3] * x[4];
+  d[5] = -q * x[5] + 2 * p[2] * x[3] * x[4] - sigma * p[3] * x[0] * x[5];
+  d[6] = -q * x[6] + 2 * sigma * p[3] * x[0] * x[5];
+}
+
+// One classical Runge-Kutta step of `h` from the 7 states `x`, in place.
+template <typename T>
+[[gnu::always_inline]] inline void StepRungeKutta(const T* p, T* x, double h) {
+  T k[4][kStateCount];
+  for (int s = 0; s < 4; ++s) {
+    // The stage state: the start of the step, moved along the previous stage.
+    T z[kStateCount];
+    for (int m = 0; m < kStateCount; ++m) {
+      if (s == 0) {
+        z[m] = x[m];
+      } else if (s < 3) {
+        z[m] = x[m] + (h / 2) * k[s - 1][m];
+      } else {
+        z[m] = x[m] + h * k[2][m];
+      }
     }
-    case 1:
-      return 7 - q * x[1] - p[0] * x[0] * x[1] - 2 * p[1] * x[1] * x[2];
-    case 2:
-      return 1.75 - q * x[2] - p[1] * x[1] * x[2];
-    case 3:
-      return -q * x[3] + 2 * p[0] * x[0] * x[1] - p[2] * x[3] * x[4];
-    case 4:
-      return -q * x[4] + 3 * p[1] * x[1] * x[2] - p[2] * x[3] * x[4];
-    case 5: {
-      const double sigma = std::pow(0.9, 0.5);
-      return -q * x[5] + 2 * p[2] * x[3] * x[4] - sigma * p[3] * x[0] * x[5];
-    }
-    case 6: {
-      const double sigma = std::pow(0.9, 0.5);
-      return -q * x[6] + 2 * sigma * p[3] * x[0] * x[5];
-    }
-    default:
-      return 0.0;
+    ModelDerivatives(z, p, k[s]);
   }
+  for (int e = 0; e < kStateCount; ++e) {
+    x[e] = x[e] + h * (k[0][e] + 2 * k[1][e] + 2 * k[2][e] + k[3][e]) / 6;
+  }
+}
+
+// The criteria of four trials (`t`: parameter l of lane j in t[l][j]): the
+// squared differences between each trajectory and the measured one, summed
+// in time order. A sum only grows, so the trials are abandoned as soon as the
+// partial sum of every lane that counts (`counts`) exceeds `bound`: none of
+// them could still end at or below it, and each keeps a value above it.
+__attribute__((target_clones("avx2", "default"))) void TrialCriteria(
+    const Lanes* t, const double* measured, double bound, const bool* counts, double* criteria) {
+  Lanes state[kStateCount];
+  for (int e = 0; e < kStateCount; ++e) state[e] = Lanes{} + kInitialState[e];
+  Lanes criterion = {};
+  for (int i = 0; i < kTrajectorySteps; ++i) {
+    StepRungeKutta(t, state, kStepSize);
+    for (int e = 0; e < kStateCount; ++e) {
+      const Lanes difference = state[e] - measured[i * kStateCount + e];
+      criterion += difference * difference;
+    }
+    bool all_above = true;
+    for (int j = 0; j < kLanes; ++j) all_above = all_above && (!counts[j] || criterion[j] > bound);
+    if (all_above) break;
+  }
+  for (int j = 0; j < kLanes; ++j) criteria[j] = criterion[j];
+}
+
+}  // namespace
+
+double ModelDerivative(const double* x, const double* p, int k) {
+  if (k < 0 || k >= kStateCount) return 0.0;
+  double d[kStateCount];
+  ModelDerivatives(x, p, d);
+  return d[k];
 }
 
 void IntegrateRungeKutta(const double* p, double* x, double h, double* trajectory, int n) {
   for (int i = 0; i < n; ++i) {
-    double k[4][kStateCount];
-    for (int s = 0; s < 4; ++s) {
-      // The stage state: the start of the step, moved along the previous stage.
-      double z[kStateCount];
-      for (int m = 0; m < kStateCount; ++m) {
-        if (s == 0) {
-          z[m] = x[m];
-        } else if (s < 3) {
-          z[m] = x[m] + (h / 2) * k[s - 1][m];
-        } else {
-          z[m] = x[m] + h * k[2][m];
-        }
-      }
-      for (int e = 0; e < kStateCount; ++e) k[s][e] = ModelDerivative(z, p, e);
-    }
-    for (int e = 0; e < kStateCount; ++e) {
-      x[e] = x[e] + h * (k[0][e] + 2 * k[1][e] + 2 * k[2][e] + k[3][e]) / 6;
-    }
+    StepRungeKutta(p, x, h);
     for (int e = 0; e < kStateCount; ++e) trajectory[i * kStateCount + e] = x[e];
   }
 }
@@ -74,31 +107,39 @@ bool RandomSearch(const std::filesystem::path& dir, Parameters& m, Parameters& r
   constexpr int np = kParameterCount;
 
   bool success = false;
-  double trajectory[kTrajectorySteps * kStateCount];
   for (int it = 0; it < iterations; ++it) {
     Parameters b = m;
     bool improved = false;
-    for (int s = 0; s < kTrialCount; ++s) {
-      // Row s of the table; the columns move on by np with every iteration.
-      Parameters t;
-      bool feasible = true;
-      for (int l = 0; l < np; ++l) {
-        t[l] = m[l] + r[l] * table[s * kRandomColumns + (it * np + l) % kRandomColumns];
-        if (t[l] < 0.0) feasible = false;
+    // The trials of the iteration, four at a time; each group is abandoned
+    // against the best criterion before it, which the trials of the group
+    // can only lower.
+    for (int first = 0; first < kTrialCount; first += kLanes) {
+      Parameters t[kLanes];
+      bool counts[kLanes] = {};
+      Lanes lanes[kParameterCount];
+      for (int j = 0; j < kLanes; ++j) {
+        // Row s of the table; the columns move on by np with every iteration.
+        const int s = first + j;
+        for (int l = 0; l < np; ++l) {
+          t[j][l] = s < kTrialCount
+                        ? m[l] + r[l] * table[s * kRandomColumns + (it * np + l) % kRandomColumns]
+                        : m[l];
+        }
+        counts[j] = s < kTrialCount;
+        for (int l = 0; l < np; ++l) {
+          if (t[j][l] < 0.0) counts[j] = false;
+        }
+        for (int l = 0; l < np; ++l) lanes[l][j] = counts[j] ? t[j][l] : m[l];
       }
-      if (!feasible) continue;
-
-      std::array<double, kStateCount> state = kInitialState;
-      IntegrateRungeKutta(t.data(), state.data(), kStepSize, trajectory, kTrajectorySteps);
-      double criterion = 0.0;
-      for (int i = 0; i < kTrajectorySteps * kStateCount; ++i) {
-        criterion += (trajectory[i] - measured[i]) * (trajectory[i] - measured[i]);
-      }
-      // Ties go to the later trial.
-      if (criterion <= best_criterion) {
-        best_criterion = criterion;
-        b = t;
-        improved = true;
+      double criteria[kLanes];
+      TrialCriteria(lanes, measured.data(), best_criterion, counts, criteria);
+      for (int j = 0; j < kLanes; ++j) {
+        // Ties go to the later trial; an abandoned trial stays above the best.
+        if (counts[j] && criteria[j] <= best_criterion) {
+          best_criterion = criteria[j];
+          b = t[j];
+          improved = true;
+        }
       }
     }
     if (improved) {

@@ -202,6 +202,45 @@ TEST_F(RandomSearchTest, AnIterationWithoutImprovementStillShrinksTheRegion) {
   EXPECT_EQ(r_, RegionAt(3));
 }
 
+// Every trial of the iteration is the same point, whose criterion c the test
+// sums itself, in time order: a best criterion of exactly c takes it (a tie
+// improves), one just below c does not, however early a trial is abandoned.
+TEST_F(RandomSearchTest, ATrialImprovesAtTheBestCriterionAndNotAboveIt) {
+  const Parameters offsets = {0.3, -0.6, 0.1, 0.9, -0.2};
+  std::vector<double> table(kRows * kColumns, 0.0);
+  Parameters trial;
+  for (int l = 0; l < kParameterCount; ++l) trial[l] = kCentre[l] + kRegion[l] * offsets[l];
+  for (int row = 0; row < kRows; ++row) {
+    for (int l = 0; l < kParameterCount; ++l) table[row * kColumns + l] = offsets[l];
+  }
+  const std::vector<double> measured = Simulate(kTruth);
+  const std::vector<double> simulated = Simulate(trial);
+  double criterion = 0.0;
+  for (std::size_t i = 0; i < measured.size(); ++i) {
+    criterion += (simulated[i] - measured[i]) * (simulated[i] - measured[i]);
+  }
+  ASSERT_GT(criterion, 0.0);
+  WriteInputs(table, measured);
+  const struct {
+    double best;
+    bool improves;
+  } cases[] = {
+      {criterion, true},
+      {std::nextafter(criterion, 1.0e9), true},
+      {std::nextafter(criterion, 0.0), false},
+      {criterion / 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "best " << c.best);
+    m_ = kCentre;
+    r_ = kRegion;
+    double best = c.best;
+    EXPECT_EQ(RandomSearch(dir_.path(), m_, r_, 1, best), c.improves);
+    EXPECT_EQ(best, c.improves ? criterion : c.best);
+    EXPECT_EQ(m_, c.improves ? trial : kCentre);
+  }
+}
+
 class TessaryTest : public ::testing::Test {
  protected:
   int Run() { return RunTessary(dir_.path(), out_, err_); }
