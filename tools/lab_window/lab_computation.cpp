@@ -224,6 +224,15 @@ std::vector<TrackingPath> TrackingPaths(const lab::TrackingSettings& settings, i
 // ---------------------------------------------------------------------------
 // Each experiment: its settings from the line, its runs and its summary.
 
+// The settings of an experiment with the shared flags' values read.
+template <typename Settings>
+Settings SharedSettings(const CommandLine& line) {
+  Settings settings;
+  settings.runs = lab::RunCount(line);
+  settings.seed = line.Seed("seed");
+  return settings;
+}
+
 void ComputeTracking(const CommandLine& line, int threads, lab::RunWatch& watch, LabOutcome& out) {
   const lab::TrackingSettings settings = lab::TrackingFromLine(line);
   lab::Progress progress(watch, settings.runs);
@@ -233,9 +242,7 @@ void ComputeTracking(const CommandLine& line, int threads, lab::RunWatch& watch,
 }
 
 void ComputeBias(const CommandLine& line, int threads, lab::RunWatch& watch, LabOutcome& out) {
-  lab::BiasSettings settings;
-  settings.runs = lab::RunCount(line);
-  settings.seed = line.Seed("seed");
+  auto settings = SharedSettings<lab::BiasSettings>(line);
   settings.samples = line.WholeNumber("samples");
   settings.variances = line.Numbers("variances");
   lab::Progress progress(watch, settings.runs);
@@ -245,9 +252,7 @@ void ComputeBias(const CommandLine& line, int threads, lab::RunWatch& watch, Lab
 
 void ComputeConvergence(const CommandLine& line, int threads, lab::RunWatch& watch,
                         LabOutcome& out) {
-  lab::ConvergenceSettings settings;
-  settings.runs = lab::RunCount(line);
-  settings.seed = line.Seed("seed");
+  auto settings = SharedSettings<lab::ConvergenceSettings>(line);
   settings.lengths = line.WholeNumbers("lengths");
   settings.variance = line.Number("variance");
   lab::Progress progress(watch, settings.runs);
@@ -257,9 +262,7 @@ void ComputeConvergence(const CommandLine& line, int threads, lab::RunWatch& wat
 }
 
 void ComputeOrder(const CommandLine& line, int threads, lab::RunWatch& watch, LabOutcome& out) {
-  lab::OrderSettings settings;
-  settings.runs = lab::RunCount(line);
-  settings.seed = line.Seed("seed");
+  auto settings = SharedSettings<lab::OrderSettings>(line);
   settings.lengths = line.WholeNumbers("lengths");
   settings.variances = line.Numbers("variances");
   lab::Progress progress(watch, settings.runs);

@@ -105,13 +105,20 @@ class WholeBox : public ValueBox {
   QSlider* slider_ = nullptr;
 };
 
+// A number shown as it is typed and as the flag takes it: "0.1", not
+// "0.100000".
+class NumberSpin : public QDoubleSpinBox {
+ public:
+  QString textFromValue(double value) const override { return QString::fromStdString(Shortest(value)); }
+};
+
 class NumberBox : public ValueBox {
  public:
   NumberBox(double low, double high, bool open_low, const std::function<void()>& changed)
       : low_(low), high_(high), open_low_(open_low) {
     auto* layout = new QHBoxLayout(&row_);
     layout->setContentsMargins(0, 0, 0, 0);
-    spin_ = new QDoubleSpinBox;
+    spin_ = new NumberSpin;
     spin_->setKeyboardTracking(false);
     spin_->setDecimals(kNumberDecimals);
     spin_->setMinimumWidth(110);

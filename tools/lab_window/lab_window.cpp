@@ -77,6 +77,8 @@ LabWindow::LabWindow(QSettings& settings, QWidget* parent)
 
   experiments_ = new QComboBox;
   experiments_->setObjectName("experiment");
+  experiments_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  experiments_->setMinimumContentsLength(24);
   pages_ = new QStackedWidget;
   restoring_ = true;
   for (const Command& command : lab::LabGrammar().commands) {
@@ -142,11 +144,13 @@ LabWindow::LabWindow(QSettings& settings, QWidget* parent)
   auto* scroll = new QScrollArea;
   scroll->setWidget(side);
   scroll->setWidgetResizable(true);
-  scroll->setMinimumWidth(360);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(400);
   splitter->addWidget(scroll);
   tabs_ = new QTabWidget;
   splitter->addWidget(tabs_);
   splitter->setStretchFactor(1, 1);
+  splitter->setSizes({420, 940});
   setCentralWidget(splitter);
   resize(1360, 720);
 

@@ -24,6 +24,7 @@
 #include "lab_output.h"
 #include "lab_window_testing.h"
 #include "testing/qt_application.h"
+#include "testing/screenshot.h"
 #include "testing/temp_dir.h"
 
 namespace sysid::lab_window {
@@ -195,6 +196,12 @@ TEST_F(LabWindowTest, SavedFigureIsAPictureAndAnSvg) {
   EXPECT_GT(colours.size(), 50);
   EXPECT_NE(ReadFile(dir_ / "shown.svg").find("<svg"), std::string::npos);
   EXPECT_THROW(window.SaveShownFigure(dir_ / "no-such-folder" / "x.png"), figures::FigureInputError);
+
+  // The window at its defaults, for a person to look at (SYSID_SCREENSHOT_DIR).
+  ASSERT_TRUE(window.SetSetting("runs", "200"));
+  ASSERT_TRUE(WaitUntilIdle(window));
+  window.show();
+  EXPECT_TRUE(gui::testing::KeepScreenshotIfAsked(window.grab().toImage(), "lab_window.png"));
 }
 
 TEST_F(LabWindowTest, AFailedComputationShowsItsMessageAndLeavesTheLastFigures) {
