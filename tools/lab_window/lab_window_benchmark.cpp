@@ -44,9 +44,9 @@ void BM_LabWindowRedraw(benchmark::State& state) {
   for (auto _ : state) {
     const int drawn = window.drawn_count();
     window.SetSetting("seed", std::to_string(++seed));
-    while (window.drawn_count() == drawn) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
+    // The window's thread sleeps until an event comes, as in the window's
+    // own event loop, and leaves the cores to the runs.
+    while (window.drawn_count() == drawn) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     auto* view = qobject_cast<QChartView*>(window.figures().currentWidget());
     benchmark::DoNotOptimize(view->grab());
   }
