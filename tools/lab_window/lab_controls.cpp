@@ -2,6 +2,7 @@
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -119,6 +120,8 @@ class NumberBox : public ValueBox {
     auto* layout = new QHBoxLayout(&row_);
     layout->setContentsMargins(0, 0, 0, 0);
     spin_ = new NumberSpin;
+    // Typed and shown as the lab takes numbers: "0.99", whatever the locale.
+    spin_->setLocale(QLocale::c());
     spin_->setKeyboardTracking(false);
     spin_->setDecimals(kNumberDecimals);
     spin_->setMinimumWidth(110);
