@@ -34,15 +34,15 @@ QString RunsBand(int runs) { return QString("mean ± 1 std over %1 runs").arg(ru
 
 // ---------------------------------------------------------------------------
 
-void BiasFigures(const fs::path& dir, ProgramFigures& out) {
+void BiasFigures(const LabSummaries& summaries, ProgramFigures& out) {
   for (const char* parameter : {"a1", "a2", "b1", "b2"}) {
     Draw(out, std::string("bias-") + parameter,
          std::string("the mean of each estimator's ") + parameter +
              " over the runs against the noise variance, with a band of one standard deviation "
              "(bias_summary.csv), and the true value",
          [&] {
-           const results::CsvTable table = results::ReadCsvTable(dir, "bias_summary.csv");
-           const int runs = LabRunCount(dir, "bias");
+           const results::CsvTable table = summaries.Table("bias_summary.csv");
+           const int runs = summaries.Runs("bias");
            auto chart = NewChart(QString("bias: %1 estimates on moving-average noise").arg(parameter));
            // One line and band per estimator, one point per noise variance.
            std::map<std::string, QList<QPointF>> mean, lower, upper;
@@ -79,13 +79,13 @@ void BiasFigures(const fs::path& dir, ProgramFigures& out) {
   }
 }
 
-void ConvergenceFigures(const fs::path& dir, ProgramFigures& out) {
+void ConvergenceFigures(const LabSummaries& summaries, ProgramFigures& out) {
   Draw(out, "convergence-error",
        "the rms error of each estimator over the runs against the record length N "
        "(convergence_summary.csv), log-log, and a line falling as 1/sqrt(N)",
        [&] {
-         const results::CsvTable table = results::ReadCsvTable(dir, "convergence_summary.csv");
-         const int runs = LabRunCount(dir, "convergence");
+         const results::CsvTable table = summaries.Table("convergence_summary.csv");
+         const int runs = summaries.Runs("convergence");
          auto chart = NewChart(
              QString("convergence: rms error against N over %1 runs").arg(runs));
          const std::vector<std::string> estimators = Distinct(table, "estimator");
@@ -108,12 +108,12 @@ void ConvergenceFigures(const fs::path& dir, ProgramFigures& out) {
        });
 }
 
-void OrderFigures(const fs::path& dir, ProgramFigures& out) {
+void OrderFigures(const LabSummaries& summaries, ProgramFigures& out) {
   // The figures follow the summary's methods and lengths, so the file is read
   // once here; a bad file leaves out the one figure that stands for them all.
   std::vector<std::string> methods, lengths;
   try {
-    const results::CsvTable table = results::ReadCsvTable(dir, "order_summary.csv");
+    const results::CsvTable table = summaries.Table("order_summary.csv");
     methods = Distinct(table, "method");
     lengths = Distinct(table, "samples");
   } catch (const std::exception& e) {
@@ -126,8 +126,8 @@ void OrderFigures(const fs::path& dir, ProgramFigures& out) {
            "the share of the runs in which " + method + " chose each order at N = " + length +
                ", one group of bars per noise variance (order_summary.csv); the true order is 5",
            [&] {
-             const results::CsvTable table = results::ReadCsvTable(dir, "order_summary.csv");
-             const int runs = LabRunCount(dir, "order");
+             const results::CsvTable table = summaries.Table("order_summary.csv");
+             const int runs = summaries.Runs("order");
              std::vector<std::string> variances;
              std::vector<BarGroup> groups;
              QStringList categories;
@@ -159,15 +159,15 @@ void OrderFigures(const fs::path& dir, ProgramFigures& out) {
   }
 }
 
-void TrackingFigures(const fs::path& dir, ProgramFigures& out) {
+void TrackingFigures(const LabSummaries& summaries, ProgramFigures& out) {
   Draw(out, "tracking-tradeoff",
        "for each forgetting factor and window length, the median number of samples after the "
        "switch until both estimates lie within the band, against the mean steady-state "
        "variance of a and b summed (tracking_summary.csv); settings that never tracked in half "
        "the runs are left out",
        [&] {
-         const results::CsvTable table = results::ReadCsvTable(dir, "tracking_summary.csv");
-         const int runs = LabRunCount(dir, "tracking");
+         const results::CsvTable table = summaries.Table("tracking_summary.csv");
+         const int runs = summaries.Runs("tracking");
          auto chart = NewChart(
              QString("tracking: speed against steady-state variance over %1 runs").arg(runs));
          const std::vector<std::string> families = Distinct(table, "estimator");
@@ -211,8 +211,24 @@ const std::vector<std::string>& LabExperiments() {
 }
 
 ProgramFigures BuildLabFigures(const std::string& experiment, const fs::path& lab_dir) {
+  // The summaries as the experiment wrote them into the folder.
+  class FolderSummaries : public LabSummaries {
+   public:
+    explicit FolderSummaries(const fs::path& dir) : dir_(dir) {}
+    results::CsvTable Table(const std::string& name) const override {
+      return results::ReadCsvTable(dir_, name);
+    }
+    int Runs(const std::string& experiment) const override { return LabRunCount(dir_, experiment); }
+
+   private:
+    const fs::path& dir_;
+  };
+  return DrawLabFigures(experiment, FolderSummaries(lab_dir));
+}
+
+ProgramFigures DrawLabFigures(const std::string& experiment, const LabSummaries& summaries) {
   // The figures of each experiment of the manifest, by its name.
-  static const std::map<std::string_view, void (*)(const fs::path&, ProgramFigures&)> kBuilders = {
+  static const std::map<std::string_view, void (*)(const LabSummaries&, ProgramFigures&)> kBuilders = {
       {"tracking", TrackingFigures},
       {"bias", BiasFigures},
       {"convergence", ConvergenceFigures},
@@ -225,7 +241,7 @@ ProgramFigures BuildLabFigures(const std::string& experiment, const fs::path& la
     out.problems.push_back(experiment + ": the figure tool draws no figures of it");
     return out;
   }
-  builder->second(lab_dir, out);
+  builder->second(summaries, out);
   return out;
 }
 

@@ -38,6 +38,21 @@ namespace sysid::figures {
 [[nodiscard]] ProgramFigures BuildLabFigures(const std::string& experiment,
                                              const std::filesystem::path& lab_dir);
 
+// Where the figures read an experiment's summary table ("bias_summary.csv")
+// and its number of runs: the files it wrote into a folder, or what a
+// program that ran the experiment itself holds. Either throws
+// FigureInputError naming the table for one it cannot give.
+class LabSummaries {
+ public:
+  virtual ~LabSummaries() = default;
+  [[nodiscard]] virtual results::CsvTable Table(const std::string& name) const = 0;
+  [[nodiscard]] virtual int Runs(const std::string& experiment) const = 0;
+};
+
+// The figures of `experiment` from `summaries`, as BuildLabFigures draws them.
+[[nodiscard]] ProgramFigures DrawLabFigures(const std::string& experiment,
+                                            const LabSummaries& summaries);
+
 // The value of "--runs" in EXPERIMENT_settings.txt in `lab_dir`.
 [[nodiscard]] int LabRunCount(const std::filesystem::path& lab_dir, const std::string& experiment);
 

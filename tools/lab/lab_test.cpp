@@ -60,6 +60,21 @@ TEST(Tracking, SameResultsWithOneThreadAndWithAll) {
 // shorter window comes within 5 percent of the new parameters sooner (median
 // samples after the switch) and has the larger steady-state variance, by more
 // than three standard errors of the difference of the mean variances.
+TEST(Tracking, AWatchCountsTheRunsAndStopsThoseNotStarted) {
+  TrackingSettings settings;
+  settings.runs = 40;
+  RunWatch watch;
+  Progress counted(watch, settings.runs);
+  EXPECT_EQ(RunTracking(settings, 4, &counted), RunTracking(settings, 4));
+  EXPECT_EQ(watch.done.load(), settings.runs);
+
+  RunWatch stopped;
+  stopped.stop = true;
+  Progress asked_to_stop(stopped, settings.runs);
+  EXPECT_THROW((void)RunTracking(settings, 4, &asked_to_stop), RunsStopped);
+  EXPECT_EQ(stopped.done.load(), 0);
+}
+
 TEST(Tracking, FasterTrackingCostsVariance) {
   TrackingSettings settings;
   const std::vector<TrackingRun> runs = RunTracking(settings, omp_get_max_threads());

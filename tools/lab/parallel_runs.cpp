@@ -50,6 +50,7 @@ Progress::~Progress() {
 
 void Progress::Tick() {
   const int done = ++done_;
+  if (watch_ != nullptr) ++watch_->done;
   if (terminal_ == nullptr) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - start_ < std::chrono::seconds(1)) return;
@@ -70,9 +71,14 @@ void ParallelRuns(int runs, int threads, Progress* progress, const std::function
   std::exception_ptr failure;
   std::atomic<bool> failed{false};
   std::mutex failure_mutex;
+  std::atomic<bool> skipped{false};
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 8)
   for (int r = 0; r < runs; ++r) {
     if (failed.load()) continue;
+    if (progress != nullptr && progress->Stopped()) {
+      skipped = true;
+      continue;
+    }
     try {
       run(r);
     } catch (...) {
@@ -83,6 +89,7 @@ void ParallelRuns(int runs, int threads, Progress* progress, const std::function
     if (progress != nullptr) progress->Tick();
   }
   if (failure) std::rethrow_exception(failure);
+  if (skipped) throw RunsStopped{};
 }
 
 }  // namespace sysid::lab

@@ -27,13 +27,26 @@ namespace sysid::lab {
 // the machine cannot start that many at once.
 int ThreadCount(const CommandLine& line);
 
+// What another thread sees of the runs under way, and how it stops them:
+// `done` counts the runs finished, and once `stop` is set the runs not yet
+// started are skipped and ParallelRuns throws RunsStopped.
+struct RunWatch {
+  std::atomic<long long> done{0};
+  std::atomic<bool> stop{false};
+};
+struct RunsStopped {};
+
 // A progress line on a terminal: "label: done/total runs", redrawn at most
 // ten times a second, and only once the work has taken more than a second.
+// Given a RunWatch, each run done is counted there too, and its stop asked
+// between runs.
 class Progress {
  public:
   Progress(std::ostream* terminal, std::string label, int total);
+  Progress(RunWatch& watch, int total) : Progress(nullptr, "", total) { watch_ = &watch; }
   ~Progress();
   void Tick();  // one run done; safe from any thread
+  [[nodiscard]] bool Stopped() const { return watch_ != nullptr && watch_->stop.load(); }
 
  private:
   void Draw(int done);
@@ -45,6 +58,7 @@ class Progress {
   std::chrono::steady_clock::time_point last_draw_;
   std::mutex mutex_;
   bool drawn_ = false;
+  RunWatch* watch_ = nullptr;
 };
 
 // All runs of an experiment, run_all(&progress), with a progress line
@@ -56,7 +70,8 @@ auto RunWithProgress(std::ostream* terminal, const char* label, int runs, RunAll
 }
 
 // Calls run(r) for r = 0 .. runs - 1 on `threads` threads (OpenMP, dynamic
-// schedule) and ticks `progress` (which may be null) after each.
+// schedule) and ticks `progress` (which may be null) after each; RunsStopped
+// when its watch stopped the runs before all of them were done.
 void ParallelRuns(int runs, int threads, Progress* progress, const std::function<void(int)>& run);
 
 }  // namespace sysid::lab
