@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "matrix.h"
+#include "small_matrix.h"
 #include "signal_file.h"
 #include "text_file.h"
 
@@ -22,19 +23,19 @@ constexpr double kRemove = -1.0;
 
 // Takes the sample y with regressor phi into the least-squares estimate
 // (weight kAdd) or out of it (weight kRemove): with g = P phi, r = phi^T P,
-// s = r phi, the prediction phi^T theta and M = (g phi^T) P, each by matmul,
+// s = r phi, the prediction phi^T theta and M = (g phi^T) P, each a matrix product,
 //   theta_out(i) = theta(i) + g(i) (y - phi^T theta) / (s + weight)
 //   p_out(i, j)  = P(i, j) - M(i, j) / (s + weight).
 // Removal divides by s - 1 and adds: the addition with the weight reversed.
 void UpdateWindow(const double* p, const double* theta, const double* phi, double y,
                   double weight, double* p_out, double* theta_out) {
-  double g[2], r[2], s, prediction, g_phi[4], m[4];
-  matmul(p, phi, 2, 2, 1, g);
-  matmul(phi, p, 1, 2, 2, r);
-  matmul(r, phi, 1, 2, 1, &s);
-  matmul(phi, theta, 1, 2, 1, &prediction);
-  matmul(g, phi, 2, 1, 2, g_phi);
-  matmul(g_phi, p, 2, 2, 2, m);
+  double g[2], r[2], g_phi[4], m[4];
+  SmallMatmul<2, 2, 1>(p, phi, g);
+  SmallMatmul<1, 2, 2>(phi, p, r);
+  const double s = SmallDot<2>(r, phi);
+  const double prediction = SmallDot<2>(phi, theta);
+  SmallMatmul<2, 1, 2>(g, phi, g_phi);
+  SmallMatmul<2, 2, 2>(g_phi, p, m);
   for (int i = 0; i < 2; ++i) {
     theta_out[i] = theta[i] + g[i] * (y - prediction) / (s + weight);
     for (int j = 0; j < 2; ++j) p_out[i * 2 + j] = p[i * 2 + j] - m[i * 2 + j] / (s + weight);

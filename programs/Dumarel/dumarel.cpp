@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console.h"
-#include "matrix.h"
+#include "small_matrix.h"
 #include "signal_file.h"
 #include "text_file.h"
 #include "text.h"
@@ -33,18 +33,17 @@ ForgettingFactorRls::ForgettingFactorRls(const ForgettingFactorSettings& setting
 
 void ForgettingFactorRls::Update(const double phi[2], double target) {
   double r[2], g[2], m[4];
-  matmul(phi, p_, 1, 2, 2, r);
+  SmallMatmul<1, 2, 2>(phi, p_, r);
   const double s = r[0] * phi[0] + r[1] * phi[1];
-  matmul(p_, phi, 2, 2, 1, g);
+  SmallMatmul<2, 2, 1>(p_, phi, g);
   const double gain[2] = {g[0] / (lambda_ + s), g[1] / (lambda_ + s)};
-  matmul(g, r, 2, 1, 2, m);
+  SmallMatmul<2, 1, 2>(g, r, m);
   // P <- (P - g r / (lambda + s)) / lambda, from P as it stood.
   for (int i = 0; i < 4; ++i) {
     p_[i] = p_[i] - m[i] / (lambda_ + s);
     p_[i] = p_[i] / lambda_;
   }
-  double prediction;
-  matmul(phi, theta_.data(), 1, 2, 1, &prediction);
+  const double prediction = SmallDot<2>(phi, theta_.data());
   for (int i = 0; i < 2; ++i) theta_[i] = theta_[i] + gain[i] * (target - prediction);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console.h"
-#include "matrix.h"
+#include "small_matrix.h"
 #include "recursive_update.h"
 #include "signal_file.h"
 #include "text.h"
@@ -97,13 +97,13 @@ RecursiveIv::RecursiveIv(const IvSettings& settings) : theta_(settings.theta0), 
 void RecursiveIv::Step(std::span<const double> u, std::span<const double> y, int t) {
   const double phi[4] = {-y[t - 1], -y[t - 2], u[t - 1], u[t - 2]};
   const double z[4] = {-last_x_, -x_before_, u[t - 1], u[t - 2]};
-  double q[4], s;
-  matmul(p_, z, 4, 4, 1, q);
-  matmul(phi, q, 1, 4, 1, &s);
+  double q[4];
+  SmallMatmul<4, 4, 1>(p_, z, q);
+  const double s = SmallDot<4>(phi, q);
   UpdateInGainForm<4>(q, s, phi, y[t], theta_.data(), p_);
   // The auxiliary model's output with the estimate just updated.
   x_before_ = last_x_;
-  matmul(z, theta_.data(), 1, 4, 1, &last_x_);
+  last_x_ = SmallDot<4>(z, theta_.data());
 }
 
 int RunElvaris(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {

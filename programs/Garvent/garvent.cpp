@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console.h"
-#include "matrix.h"
+#include "small_matrix.h"
 #include "recursive_update.h"
 #include "signal_file.h"
 #include "text_file.h"
@@ -69,15 +69,14 @@ RecursiveExtendedLs::RecursiveExtendedLs(const ExtendedLsSettings& settings)
 double RecursiveExtendedLs::Step(std::span<const double> u, std::span<const double> y, int k) {
   const double phi[6] = {-y[k - 1], -y[k - 2], u[k - 1], u[k - 2], last_residual_,
                          residual_before_};
-  double p_phi[6], phi_p[6], s;
-  matmul(p_, phi, 6, 6, 1, p_phi);
-  matmul(phi, p_, 1, 6, 6, phi_p);
-  matmul(phi_p, phi, 1, 6, 1, &s);
+  double p_phi[6], phi_p[6];
+  SmallMatmul<6, 6, 1>(p_, phi, p_phi);
+  SmallMatmul<1, 6, 6>(phi, p_, phi_p);
+  const double s = SmallDot<6>(phi_p, phi);
   UpdateInGainForm<6>(p_phi, s, phi, y[k], theta_.data(), p_);
 
   // The residual with the new estimate stands in for the noise from now on.
-  double fitted;
-  matmul(phi, theta_.data(), 1, 6, 1, &fitted);
+  const double fitted = SmallDot<6>(phi, theta_.data());
   const double residual = y[k] - fitted;
   residual_before_ = last_residual_;
   last_residual_ = residual;
