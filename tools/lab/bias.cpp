@@ -51,7 +51,7 @@ void BiasExperiment(const CommandLine& line, const std::filesystem::path& folder
                     std::ostream& out, std::ostream* terminal) {
   BiasSettings settings;
   settings.runs = RunCount(line);
-  settings.seed = line.Seed("seed");
+  settings.seed = FirstSeed(line);
   settings.samples = line.WholeNumber("samples");
   settings.variances = line.Numbers("variances");
   const std::vector<BiasRun> runs = RunWithProgress(

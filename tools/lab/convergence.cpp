@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <ostream>
 
 #include "csv_table.h"
@@ -47,6 +49,10 @@ ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
   }
   // Slope of log rms against log N by least squares.
   const double count = settings.lengths.size();
+  // A single record length (or one length given again) has no slope.
+  const bool distinct =
+      std::adjacent_find(settings.lengths.begin(), settings.lengths.end(), std::not_equal_to<>()) !=
+      settings.lengths.end();
   for (int e = 0; e < kColouredEstimators; ++e) {
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
@@ -58,7 +64,8 @@ ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
       sxy += x * y;
     }
     const double denominator = count * sxx - sx * sx;
-    summary.slope[e] = denominator != 0 ? (count * sxy - sx * sy) / denominator : 0.0;
+    summary.slope[e] = distinct ? (count * sxy - sx * sy) / denominator
+                                : std::numeric_limits<double>::quiet_NaN();
   }
   return summary;
 }
@@ -74,7 +81,7 @@ void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path&
                            int threads, std::ostream& out, std::ostream* terminal) {
   ConvergenceSettings settings;
   settings.runs = RunCount(line);
-  settings.seed = line.Seed("seed");
+  settings.seed = FirstSeed(line);
   settings.lengths = line.WholeNumbers("lengths");
   settings.variance = line.Number("variance");
   const std::vector<ConvergenceRun> runs = RunWithProgress(
@@ -110,7 +117,9 @@ void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path&
     out << StrFormat(" %12.6g\n", line);
   }
   out << "log-log slope";
-  for (double slope : summary.slope) out << StrFormat(" %12.3f", slope);
+  for (double slope : summary.slope) {
+    out << (std::isnan(slope) ? StrFormat(" %12s", "none") : StrFormat(" %12.3f", slope));
+  }
   out << StrFormat(" %12s\n", "-0.5");
   WriteLabFile(folder, "convergence_runs.csv", per_run.text());
   WriteLabFile(folder, "convergence_summary.csv", table.text());

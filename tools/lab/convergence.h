@@ -31,7 +31,8 @@ using ConvergenceRun = std::vector<std::array<double, kColouredEstimators>>;
 std::vector<ConvergenceRun> RunConvergence(const ConvergenceSettings& settings, int threads,
                                            Progress* progress = nullptr);
 // rms[length][estimator] over the runs, and each estimator's log-log slope
-// of the rms error against N (least squares over the lengths).
+// of the rms error against N (least squares over the lengths; NaN when the
+// lengths hold fewer than two different values).
 struct ConvergenceSummary {
   std::vector<std::array<double, kColouredEstimators>> rms;
   std::array<double, kColouredEstimators> slope;

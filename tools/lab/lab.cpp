@@ -97,8 +97,9 @@ const Grammar& LabGrammar() {
       "memory or threads than the machine gives (refused before any run where it\n"
       "can be foreseen), an --out folder that cannot be made or written (refused\n"
       "before any run), or a file that cannot be written (the earlier file kept\n"
-      "whole); 2 an unknown experiment or flag, a flag without its value, or a\n"
-      "stray argument.\n"};
+      "whole); 2 an unknown experiment or flag, a flag given twice, a flag without\n"
+      "its value, or a stray argument.\n",
+      true};
   return grammar;
 }
 
@@ -107,6 +108,7 @@ int RunLab(const std::vector<std::string>& args, const std::filesystem::path& cw
   return RunCommandLine(LabGrammar(), args, out, err, [&](const CommandLine& line) {
     // Every value is checked before any run starts.
     line.CheckAll();
+    (void)FirstSeed(line);
     const Experiment& experiment = Experiments().at(line.command()->name);
     const double bytes = RunCount(line) * experiment.rows_per_run(line) * kBytesPerRow;
     try {

@@ -117,6 +117,24 @@ TEST(Bias, OnlyPlainLeastSquaresIsBiased) {
   EXPECT_EQ(RunBias(settings, 1), runs);
 }
 
+// At the shortest record taken the long model has one row more than its
+// parameters: every estimator's mean lies near the truth (at one sample
+// fewer, an exact fit, one-shot extended least squares was off by 2.6 in a1
+// and 13 in b2).
+TEST(Bias, TheShortestRecordGivesEstimatesNearTheTruth) {
+  BiasSettings settings;
+  settings.runs = 100;
+  settings.samples = kMinColouredLength;
+  settings.variances = {0.1};
+  const BiasStatistics statistics = SummariseBias(settings, RunBias(settings, omp_get_max_threads()));
+  for (int e = 0; e < kColouredEstimators; ++e) {
+    for (int p = 0; p < 4; ++p) {
+      SCOPED_TRACE(StrFormatForTest(0.1, e, p));
+      EXPECT_NEAR(statistics[0][e][p].mean, ColouredTruth()[p], 0.15);
+    }
+  }
+}
+
 // The rms error of both extended least squares and of instrumental variables falls
 // as 1/sqrt(N) (log-log slope near -1/2); that of plain least squares levels
 // off at its bias.
@@ -131,6 +149,19 @@ TEST(Convergence, ConsistentEstimatorsFallAsOneOverRootN) {
   }
   EXPECT_GT(summary.rms.back()[0], 3 * summary.rms.back()[2]);
   EXPECT_EQ(RunConvergence(settings, 1), runs);
+}
+
+// One record length, or one length given again, has no slope: the summary
+// says "none" where it once printed 0.000.
+TEST(Convergence, OneRecordLengthHasNoSlope) {
+  for (const char* lengths : {"100", "100,100,100"}) {
+    SCOPED_TRACE(lengths);
+    TempDir dir;
+    const Result r = Lab(dir, {"convergence", "--runs", "3", "--lengths", lengths});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, ::testing::HasSubstr(
+                           "\nlog-log slope         none         none         none         none"));
+  }
 }
 
 // At low noise and N = 1000 the AIC order recursion and the pure AIC search
@@ -239,7 +270,18 @@ TEST(Lab, BadCommandLinesAreOneLineAndWriteNothing) {
       {{"tracking", "--runs=-5"}, 1, "--runs must be a whole number from 1 to 100000000, not \"-5\""},
       {{"tracking", "--runs", "many"}, 1, "not \"many\""},
       {{"tracking", "--samples", "100"}, 1,
-       "--samples must be a whole number from 300 to 10000000, not \"100\""},
+       "--samples must be a whole number from 301 to 10000000, not \"100\""},
+      // At 300 no steady stretch after the switch: every --steady was refused.
+      {{"tracking", "--samples", "300", "--windows", "50"}, 1,
+       "--samples must be a whole number from 301 to"},
+      {{"tracking", "--runs", "5", "--runs", "6"}, 2,
+       "sysid-lab tracking: --runs given twice (see sysid-lab tracking --help)"},
+      {{"bias", "--variances", "0.1", "--variances=0.1"}, 2, "--variances given twice"},
+      // The last run's seed would wrap round to 0, the suite's own noise.
+      {{"tracking", "--runs", "3", "--seed", "18446744073709551614"}, 1,
+       "sysid-lab tracking: --seed must be a whole number from 0 to 18446744073709551613 with "
+       "--runs 3 (run r uses seed + r), not \"18446744073709551614\""},
+      {{"order", "--seed", "18446744073709551615"}, 1, "--seed must be a whole number from 0 to 18446744073709551516 with --runs 100"},
       {{"tracking", "--variance", "nan"}, 1, "--variance must be a number in [0, 1000000], not \"nan\""},
       {{"tracking", "--band", "0.05x"}, 1, "--band must be a number in (0, 1], not \"0.05x\""},
       {{"tracking", "--lambdas", "0.99,0"}, 1,
@@ -257,9 +299,13 @@ TEST(Lab, BadCommandLinesAreOneLineAndWriteNothing) {
       {{"tracking", "--out", ""}, 1, "--out must be a file name, not \"\""},
       {{"bias", "--runs", "0"}, 1, "--runs must be a whole number from 1 to"},
       {{"bias", "--variances", "0.1,-1"}, 1, "--variances must be numbers in [0, 1000000]"},
-      // Fewer rows than the long model's 20 parameters: once an abort.
-      {{"convergence", "--lengths", "100,29"}, 1, "--lengths must be whole numbers from 30 to"},
-      {{"bias", "--samples", "11"}, 1, "--samples must be a whole number from 30 to"},
+      // No more rows than the long model's 20 parameters: once an abort
+      // (10, 11), then garbage from an exact fit (up to 30).
+      {{"convergence", "--lengths", "100,10"}, 1, "--lengths must be whole numbers from 31 to"},
+      {{"convergence", "--lengths", "30"}, 1, "--lengths must be whole numbers from 31 to"},
+      {{"bias", "--samples", "10"}, 1, "--samples must be a whole number from 31 to"},
+      {{"bias", "--samples", "11"}, 1, "--samples must be a whole number from 31 to"},
+      {{"bias", "--samples", "30"}, 1, "--samples must be a whole number from 31 to"},
       {{"convergence", "--variance", "one"}, 1, "--variance must be a number in [0, 1000000]"},
       {{"order", "--runs", "0"}, 1, "--runs must be a whole number from 1 to"},
       {{"order", "--lengths", "20"}, 1, "--lengths must be whole numbers from 30 to"},
@@ -294,8 +340,9 @@ TEST(Lab, TheEndsOfTheRangesGiveNumbers) {
   const std::vector<std::vector<std::string>> cases = {
       {"tracking", "--windows", "899"},
       {"tracking", "--samples", "301", "--steady", "2", "--windows", "300"},
-      {"bias", "--samples", "30"},
-      {"convergence", "--lengths", "30,60"},
+      {"tracking", "--seed", "18446744073709551613"},
+      {"bias", "--samples", "31"},
+      {"convergence", "--lengths", "31,62"},
       {"order", "--lengths", "30"},
   };
   for (std::vector<std::string> args : cases) {

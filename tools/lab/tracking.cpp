@@ -140,8 +140,9 @@ std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
 Command TrackingCommand() {
   return ExperimentCommand(
       "tracking", "200",
+      // The steady stretch of two samples at least lies after the switch.
       {{"samples", "N", "900", "record length N: the targets y(2) .. y(N + 1); the switch is at 300",
-        WholeNumber({kSwitchSample}, {10000000})},
+        WholeNumber({kSwitchSample + 1}, {10000000})},
        {"variance", "V", "0.1", "variance of the white noise v", Number({0}, {1e6})},
        {"lambdas", "L", "1,0.99,0.98,0.95", "forgetting factors", NumbersAbove({0}, {1})},
        // A window's first estimate is at t = W + 1 and the record's last at
@@ -158,7 +159,7 @@ Command TrackingCommand() {
 TrackingSettings TrackingFromLine(const CommandLine& line) {
   TrackingSettings s;
   s.runs = RunCount(line);
-  s.seed = line.Seed("seed");
+  s.seed = FirstSeed(line);
   s.samples = line.WholeNumber("samples");
   s.variance = line.Number("variance");
   s.lambdas = line.Numbers("lambdas");
