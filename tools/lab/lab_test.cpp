@@ -16,6 +16,9 @@
 
 #include "testing/temp_dir.h"
 #include "bias.h"
+#include "brevane.h"
+#include "dumarel.h"
+#include "seeded_noise.h"
 #include "convergence.h"
 #include "lab_input.h"
 #include "tracking.h"
@@ -54,6 +57,69 @@ TEST(Tracking, SameResultsWithOneThreadAndWithAll) {
   ASSERT_EQ(one.size(), 48u);
   EXPECT_EQ(one, all);
   EXPECT_EQ(RunTrackingOnce(settings, LabInput(902), 5), one[5]);  // a run depends on its seed alone
+}
+
+// The estimators laid side by side in lanes give, to the last bit, what
+// Dumarel's and Brevane's scalar estimators give one at a time, whatever
+// lanes are left over past the last factor or window.
+TEST(Tracking, LanesGiveTheScalarEstimatorsResults) {
+  TrackingSettings settings;
+  settings.samples = 700;
+  settings.lambdas = {1.0, 0.99, 0.98, 0.95, 0.9};
+  settings.windows = {20, 300, 699};
+  const int length = settings.samples + 2;
+  const std::vector<double> u = LabInput(length);
+  for (int run : {0, 3}) {
+    SCOPED_TRACE(run);
+    const std::vector<double> y = dumarel::SimulateSwitchingPlant(
+        u, SeededWhiteNoise(settings.seed + run, length, 0.0, settings.variance));
+    // Each estimator's estimates and the sample t of the first.
+    std::vector<std::vector<std::array<double, 2>>> expected;
+    std::vector<int> first_sample;
+    for (double lambda : settings.lambdas) {
+      dumarel::ForgettingFactorSettings rls_settings;
+      rls_settings.lambda = lambda;
+      expected.push_back(dumarel::ForgettingFactorTrajectory(u, y, length - 2, rls_settings));
+      first_sample.push_back(2);
+    }
+    for (int window : settings.windows) {
+      brevane::SlidingWindowLs estimator(u, y, window);
+      expected.emplace_back(1, estimator.theta());
+      first_sample.push_back(window + 1);
+      for (int k = window; k + 2 < length; ++k) {
+        estimator.Step(k);
+        expected.back().push_back(estimator.theta());
+      }
+    }
+    const TrackingRun measures = RunTrackingOnce(settings, u, run);
+    ASSERT_EQ(measures.size(), expected.size());
+    for (std::size_t e = 0; e < expected.size(); ++e) {
+      // The measures of the trajectory: the variance over the steady
+      // stretch, taken as the lanes take it, must match bit for bit.
+      double mean[2] = {0, 0}, squares[2] = {0, 0};
+      int count = 0;
+      for (std::size_t i = 0; i < expected[e].size(); ++i) {
+        if (first_sample[e] + static_cast<int>(i) < length - settings.steady) continue;
+        ++count;
+        for (int j = 0; j < 2; ++j) {
+          const double delta = expected[e][i][j] - mean[j];
+          mean[j] += delta / count;
+          squares[j] += delta * (expected[e][i][j] - mean[j]);
+        }
+      }
+      int entered = -1;
+      for (std::size_t i = 0; i < expected[e].size() && entered < 0; ++i) {
+        const int t = first_sample[e] + static_cast<int>(i);
+        if (t >= 300 && std::fabs(expected[e][i][0] - 0.6) / 0.6 < settings.band &&
+            std::fabs(expected[e][i][1] - 0.3) / 0.3 < settings.band) {
+          entered = t - 300;
+        }
+      }
+      EXPECT_EQ(measures[e].samples, entered) << e;
+      EXPECT_EQ(measures[e].var_a, squares[0] / (count - 1)) << e;
+      EXPECT_EQ(measures[e].var_b, squares[1] / (count - 1)) << e;
+    }
+  }
 }
 
 // Over 200 runs of the default experiment: a smaller forgetting factor or a

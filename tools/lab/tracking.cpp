@@ -13,6 +13,7 @@
 #include "dumarel.h"
 #include "seeded_noise.h"
 #include "text.h"
+#include "tracking_lanes.h"
 
 namespace sysid::lab {
 namespace {
@@ -66,38 +67,102 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-TrackingRun RunTrackingOnce(const TrackingSettings& settings, const std::vector<double>& u,
-                            int run) {
+// The estimators of one run, kLanes of a kind side by side, all advanced in
+// the same pass over the record so that the steps of different groups
+// overlap in the processor. Built for the machine's widest vector unit at
+// run time, and for the baseline one; either gives the same bits.
+__attribute__((target_clones("avx2", "default"))) TrackingRun RunTrackingOnce(
+    const TrackingSettings& settings, const std::vector<double>& u, int run) {
   const int length = settings.samples + 2;
   const std::vector<double> v =
       SeededWhiteNoise(settings.seed + static_cast<std::uint64_t>(run), length, 0.0,
                        settings.variance);
   const std::vector<double> y = dumarel::SimulateSwitchingPlant(u, v);
 
+  const int lambdas = static_cast<int>(settings.lambdas.size());
+  const int windows = static_cast<int>(settings.windows.size());
+  const int forgetting_groups = (lambdas + kLanes - 1) / kLanes;
+  const int window_groups = (windows + kLanes - 1) / kLanes;
+  std::vector<TrackingMeter> meters(static_cast<std::size_t>(lambdas + windows),
+                                    TrackingMeter(settings));
+
+  // Forgetting factors: theta(0) = 0 and P(0) = p0 I in every lane; a lane
+  // past the last factor repeats the group's first.
+  const dumarel::ForgettingFactorSettings start;
+  std::vector<LaneState> forgetting(static_cast<std::size_t>(forgetting_groups));
+  std::vector<std::array<double, kLanes>> lambda(static_cast<std::size_t>(forgetting_groups));
+  for (int g = 0; g < forgetting_groups; ++g) {
+    for (int l = 0; l < kLanes; ++l) {
+      const int e = std::min(g * kLanes + l, lambdas - 1);
+      lambda[g][l] = settings.lambdas[e];
+      LaneState& x = forgetting[g];
+      x.p[0][l] = start.p0;
+      x.p[1][l] = 0.0;
+      x.p[2][l] = 0.0;
+      x.p[3][l] = start.p0;
+      x.theta[0][l] = start.theta0[0];
+      x.theta[1][l] = start.theta0[1];
+    }
+  }
+  // Windows: each lane from its batch estimate over its first window; a lane
+  // past the last window repeats the group's last.
+  std::vector<LaneState> window(static_cast<std::size_t>(window_groups));
+  std::vector<std::array<int, kLanes>> width(static_cast<std::size_t>(window_groups));
+  for (int g = 0; g < window_groups; ++g) {
+    for (int l = 0; l < kLanes; ++l) {
+      const int e = std::min(g * kLanes + l, windows - 1);
+      width[g][l] = settings.windows[e];
+      const brevane::SlidingWindowLs batch(u, y, settings.windows[e]);
+      const std::array<double, 4> p = batch.p();
+      for (int i = 0; i < 4; ++i) window[g].p[i][l] = p[i];
+      window[g].theta[0][l] = batch.theta()[0];
+      window[g].theta[1][l] = batch.theta()[1];
+    }
+  }
+
+  for (int t = 2; t < length; ++t) {
+    // The newest sample: target y(t), regressor (-y(t-1), u(t-1)).
+    const double phi0 = -y[t - 1], phi1 = u[t - 1];
+    for (int g = 0; g < forgetting_groups; ++g) {
+      ForgettingStep(forgetting[g], lambda[g].data(), phi0, phi1, y[t]);
+      for (int l = 0; l < kLanes && g * kLanes + l < lambdas; ++l) {
+        meters[g * kLanes + l].Add(t, {forgetting[g].theta[0][l], forgetting[g].theta[1][l]});
+      }
+    }
+    for (int g = 0; g < window_groups; ++g) {
+      // Window step k = t - 2 where the lane's window has begun stepping (at
+      // k = W): add the newest sample, then remove the oldest, t - W.
+      Lane newest0, newest1, newest_y, oldest0, oldest1, oldest_y;
+      bool stepping[kLanes];
+      for (int l = 0; l < kLanes; ++l) {
+        stepping[l] = t >= width[g][l] + 2;
+        const int oldest = stepping[l] ? t - width[g][l] : 1;
+        newest0[l] = phi0;
+        newest1[l] = phi1;
+        newest_y[l] = y[t];
+        oldest0[l] = -y[oldest - 1];
+        oldest1[l] = u[oldest - 1];
+        oldest_y[l] = y[oldest];
+      }
+      LaneState added, next;
+      WindowUpdate(window[g], newest0, newest1, newest_y, 1.0, added);
+      WindowUpdate(added, oldest0, oldest1, oldest_y, -1.0, next);
+      LaneState& x = window[g];
+      for (int l = 0; l < kLanes; ++l) {
+        for (int i = 0; i < 4; ++i) x.p[i][l] = stepping[l] ? next.p[i][l] : x.p[i][l];
+        for (int i = 0; i < 2; ++i) x.theta[i][l] = stepping[l] ? next.theta[i][l] : x.theta[i][l];
+      }
+      for (int l = 0; l < kLanes && g * kLanes + l < windows; ++l) {
+        // A window's first estimate, its batch one, counts at t = W + 1.
+        if (stepping[l] || t == width[g][l] + 1) {
+          meters[lambdas + g * kLanes + l].Add(t, {x.theta[0][l], x.theta[1][l]});
+        }
+      }
+    }
+  }
   TrackingRun measures;
-  measures.reserve(settings.lambdas.size() + settings.windows.size());
-  for (double lambda : settings.lambdas) {
-    dumarel::ForgettingFactorSettings rls_settings;
-    rls_settings.lambda = lambda;
-    dumarel::ForgettingFactorRls rls(rls_settings);
-    TrackingMeter meter(settings);
-    for (int t = 2; t < length; ++t) {
-      const double phi[2] = {-y[t - 1], u[t - 1]};
-      rls.Update(phi, y[t]);
-      meter.Add(t, rls.theta());
-    }
-    measures.push_back(meter.Measure());
-  }
-  for (int window : settings.windows) {
-    brevane::SlidingWindowLs estimator(u, y, window);
-    TrackingMeter meter(settings);
-    meter.Add(window + 1, estimator.theta());
-    for (int k = window; k + 2 < length; ++k) {
-      estimator.Step(k);
-      meter.Add(k + 2, estimator.theta());
-    }
-    measures.push_back(meter.Measure());
-  }
+  measures.reserve(meters.size());
+  for (const TrackingMeter& meter : meters) measures.push_back(meter.Measure());
   return measures;
 }
 
