@@ -49,7 +49,8 @@ const std::map<std::string, Experiment>& Experiments() {
         }}},
       {"tracking",
        {TrackingExperiment,
-        [](const CommandLine& line) { return Count(line, "lambdas") + Count(line, "windows"); }}},
+        // Its runs table streams to the file: nothing grows with the runs.
+        [](const CommandLine&) { return 0.0; }}},
   };
   return experiments;
 }

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -16,6 +17,7 @@
 
 #include "testing/temp_dir.h"
 #include "bias.h"
+#include "count_histogram.h"
 #include "brevane.h"
 #include "dumarel.h"
 #include "seeded_noise.h"
@@ -57,6 +59,27 @@ TEST(Tracking, SameResultsWithOneThreadAndWithAll) {
   ASSERT_EQ(one.size(), 48u);
   EXPECT_EQ(one, all);
   EXPECT_EQ(RunTrackingOnce(settings, LabInput(902), 5), one[5]);  // a run depends on its seed alone
+}
+
+// The histogram's median is the median of the sorted values, never as
+// +infinity: the middle one, or the mean of the middle two.
+TEST(CountHistogram, MedianIsThatOfTheSortedValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::vector<int> values;
+    double median;
+  } cases[] = {
+      {{7}, 7}, {{3, 0}, 1.5}, {{5, 2, 9}, 5}, {{4, -1}, inf}, {{-1, 2, -1}, inf},
+      {{2, -1, 6}, 6}, {{0, 0, 1, 1}, 0.5}, {{40, 1, 3, 2}, 2.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.values));
+    CountHistogram histogram;
+    for (int v : c.values) histogram.Add(v);
+    EXPECT_EQ(histogram.Median(), c.median);
+    EXPECT_EQ(histogram.never(), std::count(c.values.begin(), c.values.end(), -1));
+  }
+  EXPECT_TRUE(std::isnan(CountHistogram().Median()));
 }
 
 // The estimators laid side by side in lanes give, to the last bit, what

@@ -10,12 +10,14 @@
 #ifndef SYSID_TOOLS_LAB_PARALLEL_RUNS_H_
 #define SYSID_TOOLS_LAB_PARALLEL_RUNS_H_
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace sysid {
 class CommandLine;
@@ -58,6 +60,24 @@ auto RunWithProgress(std::ostream* terminal, const char* label, int runs, RunAll
 // Calls run(r) for r = 0 .. runs - 1 on `threads` threads (OpenMP, dynamic
 // schedule) and ticks `progress` (which may be null) after each.
 void ParallelRuns(int runs, int threads, Progress* progress, const std::function<void(int)>& run);
+
+// The runs in blocks of kStreamBlock, so that memory does not grow with the
+// number of runs: run(r) gives run r's Result, the block's runs spread over
+// `threads` threads; then fold(r, result) takes them in run order on the
+// calling thread, before the next block starts. What fold sums is summed in
+// run order, whatever the number of threads.
+inline constexpr int kStreamBlock = 4096;
+
+template <typename Result, typename Run, typename Fold>
+void StreamRuns(int runs, int threads, Progress* progress, Run run, Fold fold) {
+  std::vector<Result> block;
+  for (int first = 0; first < runs; first += kStreamBlock) {
+    const int count = std::min(kStreamBlock, runs - first);
+    block.assign(static_cast<std::size_t>(count), Result{});
+    ParallelRuns(count, threads, progress, [&](int i) { block[i] = run(first + i); });
+    for (int i = 0; i < count; ++i) fold(first + i, block[i]);
+  }
+}
 
 }  // namespace sysid::lab
 

@@ -58,12 +58,6 @@ class TrackingMeter {
   double squares_[2] = {0, 0};
 };
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return std::numeric_limits<double>::quiet_NaN();
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 }  // namespace
 
@@ -175,31 +169,46 @@ std::vector<TrackingRun> RunTracking(const TrackingSettings& settings, int threa
   return runs;
 }
 
-std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
-                                               const std::vector<TrackingRun>& runs) {
-  std::vector<TrackingSummary> summaries;
+TrackingTally::TrackingTally(const TrackingSettings& settings) {
   const std::size_t estimators = settings.lambdas.size() + settings.windows.size();
   for (std::size_t e = 0; e < estimators; ++e) {
-    TrackingSummary summary;
+    TrackingSummary summary{};
     const bool forgetting = e < settings.lambdas.size();
     summary.estimator = forgetting ? "forgetting" : "window";
     summary.setting = forgetting ? settings.lambdas[e] : settings.windows[e - settings.lambdas.size()];
-    std::vector<double> samples;
-    summary.never = 0;
-    double sum_a = 0, sum_b = 0;
-    for (const TrackingRun& run : runs) {
-      const TrackingMeasure& m = run[e];
-      if (m.samples < 0) ++summary.never;
-      samples.push_back(m.samples < 0 ? std::numeric_limits<double>::infinity() : m.samples);
-      sum_a += m.var_a;
-      sum_b += m.var_b;
-    }
-    summary.median_samples = Median(samples);
-    summary.mean_var_a = sum_a / runs.size();
-    summary.mean_var_b = sum_b / runs.size();
-    summaries.push_back(summary);
+    rows_.push_back(summary);
+  }
+  samples_.resize(estimators);
+  sum_a_.assign(estimators, 0.0);
+  sum_b_.assign(estimators, 0.0);
+}
+
+void TrackingTally::Add(const TrackingRun& run) {
+  ++runs_;
+  for (std::size_t e = 0; e < rows_.size(); ++e) {
+    const TrackingMeasure& m = run[e];
+    samples_[e].Add(m.samples);
+    sum_a_[e] += m.var_a;
+    sum_b_[e] += m.var_b;
+  }
+}
+
+std::vector<TrackingSummary> TrackingTally::Summaries() const {
+  std::vector<TrackingSummary> summaries = rows_;
+  for (std::size_t e = 0; e < summaries.size(); ++e) {
+    summaries[e].median_samples = samples_[e].Median();
+    summaries[e].never = static_cast<int>(samples_[e].never());
+    summaries[e].mean_var_a = sum_a_[e] / static_cast<double>(runs_);
+    summaries[e].mean_var_b = sum_b_[e] / static_cast<double>(runs_);
   }
   return summaries;
+}
+
+std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
+                                               const std::vector<TrackingRun>& runs) {
+  TrackingTally tally(settings);
+  for (const TrackingRun& run : runs) tally.Add(run);
+  return tally.Summaries();
 }
 
 Command TrackingCommand() {
@@ -237,25 +246,46 @@ TrackingSettings TrackingFromLine(const CommandLine& line) {
 void TrackingExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
                         std::ostream& out, std::ostream* terminal) {
   const TrackingSettings settings = TrackingFromLine(line);
-  const std::vector<TrackingRun> runs = RunWithProgress(
-      terminal, "tracking", settings.runs,
-      [&](Progress* progress) { return RunTracking(settings, threads, progress); });
-  const std::vector<TrackingSummary> summaries = SummariseTracking(settings, runs);
+  const std::vector<double> u = LabInput(settings.samples + 2);
+  TrackingTally tally(settings);
+  const std::vector<TrackingSummary> names = tally.Summaries();
 
-  CsvTable per_run({"run", "seed", "estimator", "setting", "samples", "var_a", "var_b"});
-  for (int r = 0; r < settings.runs; ++r) {
-    for (std::size_t e = 0; e < runs[r].size(); ++e) {
-      const TrackingMeasure& m = runs[r][e];
-      per_run.Row()
-          .Cell(r)
-          .Cell(settings.seed + static_cast<std::uint64_t>(r))
-          .Cell(summaries[e].estimator)
-          .Cell(summaries[e].setting)
-          .Cell(m.samples)
-          .Cell(m.var_a)
-          .Cell(m.var_b);
-    }
-  }
+  // The runs table streams to its file in run order as the blocks of runs
+  // finish; each run's rows are formatted on its own thread.
+  StreamedLabFile per_run(folder, "tracking_runs.csv");
+  per_run.Append(CsvTable({"run", "seed", "estimator", "setting", "samples", "var_a", "var_b"}).text());
+  struct Done {
+    TrackingRun measures;
+    std::string rows;
+  };
+  RunWithProgress(terminal, "tracking", settings.runs, [&](Progress* progress) {
+    StreamRuns<Done>(
+        settings.runs, threads, progress,
+        [&](int r) {
+          Done done{RunTrackingOnce(settings, u, r), {}};
+          CsvTable rows;
+          for (std::size_t e = 0; e < done.measures.size(); ++e) {
+            const TrackingMeasure& m = done.measures[e];
+            rows.Row()
+                .Cell(r)
+                .Cell(settings.seed + static_cast<std::uint64_t>(r))
+                .Cell(names[e].estimator)
+                .Cell(names[e].setting)
+                .Cell(m.samples)
+                .Cell(m.var_a)
+                .Cell(m.var_b);
+          }
+          done.rows = rows.text();
+          return done;
+        },
+        [&](int, const Done& done) {
+          tally.Add(done.measures);
+          per_run.Append(done.rows);
+        });
+    return 0;
+  });
+  const std::vector<TrackingSummary> summaries = tally.Summaries();
+
   CsvTable summary({"estimator", "setting", "runs", "median_samples", "never", "mean_var_a",
                     "mean_var_b"});
   out << StrFormat("tracking: %d runs of %d samples, switch at %d, band %g, variance over the last %d\n",
@@ -274,7 +304,7 @@ void TrackingExperiment(const CommandLine& line, const std::filesystem::path& fo
     out << StrFormat("%-10s %8g %15g %6d %13.6g %13.6g\n", s.estimator.c_str(), s.setting,
                      s.median_samples, s.never, s.mean_var_a, s.mean_var_b);
   }
-  WriteLabFile(folder, "tracking_runs.csv", per_run.text());
+  per_run.Finish();
   WriteLabFile(folder, "tracking_summary.csv", summary.text());
   WriteSettingsFile(folder, line, settings.seed, settings.runs);
 }

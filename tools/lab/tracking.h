@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "count_histogram.h"
 #include "experiment.h"
 #include "parallel_runs.h"
 
@@ -70,6 +71,22 @@ struct TrackingSummary {
 };
 std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
                                                const std::vector<TrackingRun>& runs);
+
+// The summary of the runs taken so far, run by run in run order: exact
+// medians from histograms of the samples, sums of the variances. Its memory
+// does not grow with the number of runs.
+class TrackingTally {
+ public:
+  explicit TrackingTally(const TrackingSettings& settings);
+  void Add(const TrackingRun& run);
+  std::vector<TrackingSummary> Summaries() const;
+
+ private:
+  std::vector<TrackingSummary> rows_;  // the names, settings and never counts
+  std::vector<CountHistogram> samples_;
+  std::vector<double> sum_a_, sum_b_;
+  std::int64_t runs_ = 0;
+};
 
 // The command "sysid-lab tracking" and the settings its line gives (checked).
 Command TrackingCommand();
