@@ -29,11 +29,16 @@ BiasStatistics SummariseBias(const BiasSettings& settings, const std::vector<Bia
     for (int e = 0; e < kColouredEstimators; ++e) {
       for (int p = 0; p < 4; ++p) {
         double sum = 0, sum_sq = 0;
-        for (const BiasRun& run : runs) sum += run[level][e][p];
+        std::vector<double> values;
+        values.reserve(runs.size());
+        for (const BiasRun& run : runs) {
+          sum += run[level][e][p];
+          values.push_back(run[level][e][p]);
+        }
         const double mean = sum / n;
         for (const BiasRun& run : runs) sum_sq += (run[level][e][p] - mean) * (run[level][e][p] - mean);
         const double std = n > 1 ? std::sqrt(sum_sq / (n - 1)) : 0.0;
-        statistics[level][e][p] = {mean, std, std / std::sqrt(n)};
+        statistics[level][e][p] = {mean, std, std / std::sqrt(n), Robust(std::move(values))};
       }
     }
   }
@@ -70,7 +75,7 @@ void BiasExperiment(const CommandLine& line, const std::filesystem::path& folder
     }
   }
   CsvTable summary({"variance", "estimator", "parameter", "truth", "mean", "std", "se",
-                    "bias_in_se"});
+                    "bias_in_se", "median", "robust_spread", "beyond_5_spreads"});
   out << StrFormat("bias: %d runs of %d samples; mean (std) of each estimate, * where the mean\n"
                    "lies more than 3 standard errors from the truth\n",
                    settings.runs, settings.samples);
@@ -85,8 +90,21 @@ void BiasExperiment(const CommandLine& line, const std::filesystem::path& folder
         const double z = s.se > 0 ? (s.mean - ColouredTruth()[p]) / s.se : 0.0;
         summary.Row().Cell(settings.variances[level]).Cell(std::string(kColouredEstimatorNames[e]))
             .Cell(std::string(kPlantParameterNames[p])).Cell(ColouredTruth()[p]).Cell(s.mean)
-            .Cell(s.std).Cell(s.se).Cell(z);
+            .Cell(s.std).Cell(s.se).Cell(z).Cell(s.robust.median).Cell(s.robust.spread)
+            .Cell(s.robust.beyond);
         out << StrFormat(" %9.5f (%8.5f)%c", s.mean, s.std, std::fabs(z) > 3 ? '*' : ' ');
+      }
+      out << '\n';
+    }
+  }
+  out << "median (robust spread: 1.4826 median absolute deviations) of each estimate, and the\n"
+         "runs beyond five robust spreads\n";
+  for (std::size_t level = 0; level < settings.variances.size(); ++level) {
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      out << StrFormat("%-9g %-5s", settings.variances[level], kColouredEstimatorNames[e]);
+      for (int p = 0; p < 4; ++p) {
+        const RobustFigures& r = statistics[level][e][p].robust;
+        out << StrFormat(" %9.5f (%8.5f)%3d", r.median, r.spread, r.beyond);
       }
       out << '\n';
     }

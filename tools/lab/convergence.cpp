@@ -40,11 +40,18 @@ ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
                                         const std::vector<ConvergenceRun>& runs) {
   ConvergenceSummary summary;
   summary.rms.resize(settings.lengths.size());
+  summary.robust.resize(settings.lengths.size());
   for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
     for (int e = 0; e < kColouredEstimators; ++e) {
       double sum = 0;
-      for (const ConvergenceRun& run : runs) sum += run[l][e] * run[l][e];
+      std::vector<double> errors;
+      errors.reserve(runs.size());
+      for (const ConvergenceRun& run : runs) {
+        sum += run[l][e] * run[l][e];
+        errors.push_back(run[l][e]);
+      }
       summary.rms[l][e] = std::sqrt(sum / runs.size());
+      summary.robust[l][e] = Robust(std::move(errors));
     }
   }
   // Slope of log rms against log N by least squares.
@@ -100,7 +107,8 @@ void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path&
   }
   // The 1/sqrt(N) reference line passes through riv's error at the first length.
   const double reference = summary.rms[0][2] * std::sqrt(static_cast<double>(settings.lengths[0]));
-  CsvTable table({"samples", "estimator", "rms_error", "reference_1_over_sqrt_n"});
+  CsvTable table({"samples", "estimator", "rms_error", "reference_1_over_sqrt_n", "median_error",
+                  "robust_spread", "beyond_5_spreads"});
   out << StrFormat("convergence: %d runs, noise variance %g; rms error of (a1, a2, b1, b2)\n",
                    settings.runs, settings.variance);
   out << StrFormat("%8s", "N");
@@ -111,7 +119,8 @@ void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path&
     out << StrFormat("%8d", settings.lengths[l]);
     for (int e = 0; e < kColouredEstimators; ++e) {
       table.Row().Cell(settings.lengths[l]).Cell(std::string(kColouredEstimatorNames[e]))
-          .Cell(summary.rms[l][e]).Cell(line);
+          .Cell(summary.rms[l][e]).Cell(line).Cell(summary.robust[l][e].median)
+          .Cell(summary.robust[l][e].spread).Cell(summary.robust[l][e].beyond);
       out << StrFormat(" %12.6g", summary.rms[l][e]);
     }
     out << StrFormat(" %12.6g\n", line);
@@ -121,6 +130,14 @@ void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path&
     out << (std::isnan(slope) ? StrFormat(" %12s", "none") : StrFormat(" %12.3f", slope));
   }
   out << StrFormat(" %12s\n", "-0.5");
+  out << "median error (robust spread) and the runs beyond five robust spreads\n";
+  for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
+    out << StrFormat("%8d", settings.lengths[l]);
+    for (const RobustFigures& r : summary.robust[l]) {
+      out << StrFormat(" %9.4g (%8.3g)%3d", r.median, r.spread, r.beyond);
+    }
+    out << '\n';
+  }
   WriteLabFile(folder, "convergence_runs.csv", per_run.text());
   WriteLabFile(folder, "convergence_summary.csv", table.text());
   WriteSettingsFile(folder, line, settings.seed, settings.runs);

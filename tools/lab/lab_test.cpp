@@ -18,6 +18,7 @@
 #include "testing/temp_dir.h"
 #include "bias.h"
 #include "count_histogram.h"
+#include "robust_spread.h"
 #include "brevane.h"
 #include "dumarel.h"
 #include "seeded_noise.h"
@@ -59,6 +60,29 @@ TEST(Tracking, SameResultsWithOneThreadAndWithAll) {
   ASSERT_EQ(one.size(), 48u);
   EXPECT_EQ(one, all);
   EXPECT_EQ(RunTrackingOnce(settings, LabInput(902), 5), one[5]);  // a run depends on its seed alone
+}
+
+// The robust figures: the median, 1.4826 median absolute deviations, and
+// the values beyond five of them, which one wild value cannot move.
+TEST(Robust, MedianSpreadAndTheValuesBeyondFiveSpreads) {
+  struct Case {
+    std::vector<double> values;
+    double median, spread;
+    int beyond;
+  } cases[] = {
+      {{1, 2, 3, 4, 100}, 3, kMadToStd, 1},
+      {{4, 1, 3, 2}, 2.5, kMadToStd, 0},
+      {{5, 5, 5}, 5, 0, 0},
+      {{-0.54, 0.001, -0.002, 0.0, 0.003, -0.001, 0.002}, 0.0, 0.002 * kMadToStd, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.values));
+    const RobustFigures r = Robust(c.values);
+    EXPECT_EQ(r.median, c.median);
+    EXPECT_DOUBLE_EQ(r.spread, c.spread);
+    EXPECT_EQ(r.beyond, c.beyond);
+  }
+  EXPECT_TRUE(std::isnan(Robust({}).median));
 }
 
 // The histogram's median is the median of the sorted values, never as
