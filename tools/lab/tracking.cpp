@@ -21,43 +21,54 @@ namespace {
 using dumarel::kSwitchSample;
 using dumarel::kTrueParametersAfterSwitch;
 
-// Follows one estimator's estimates sample by sample: the first sample after
-// the switch inside the band, and the variance over the steady stretch.
-class TrackingMeter {
- public:
-  TrackingMeter(const TrackingSettings& settings)
-      : band_(settings.band), steady_start_(settings.samples + 2 - settings.steady) {}
+// Follows each lane's estimates sample by sample: the first sample after the
+// switch inside the band, and the variance over the steady stretch (the last
+// `steady` samples), by Welford's running mean and sum of squared deviations.
+// A lane takes a sample only where `takes` says so.
+struct LaneMeter {
+  Lane entered;  // samples after the switch; -1 until inside the band
+  Lane count;
+  Lane mean[2];
+  Lane squares[2];
 
-  void Add(int t, const std::array<double, 2>& theta) {
-    if (entered_ < 0 && t >= kSwitchSample &&
-        std::fabs(theta[0] - kTrueParametersAfterSwitch.a) / kTrueParametersAfterSwitch.a < band_ &&
-        std::fabs(theta[1] - kTrueParametersAfterSwitch.b) / kTrueParametersAfterSwitch.b < band_) {
-      entered_ = t - kSwitchSample;
+  LaneMeter() {
+    for (int l = 0; l < kLanes; ++l) {
+      entered[l] = -1;
+      count[l] = 0;
+      mean[0][l] = mean[1][l] = squares[0][l] = squares[1][l] = 0;
     }
-    if (t >= steady_start_) {
-      // Welford's running mean and sum of squared deviations.
-      ++count_;
-      for (int i = 0; i < 2; ++i) {
-        const double delta = theta[i] - mean_[i];
-        mean_[i] += delta / count_;
-        squares_[i] += delta * (theta[i] - mean_[i]);
+  }
+
+  [[gnu::always_inline]] void Add(int t, const LaneState& x, const bool* takes, double band,
+                                  int steady_start) {
+    constexpr double a = kTrueParametersAfterSwitch.a, b = kTrueParametersAfterSwitch.b;
+    if (t >= kSwitchSample) {
+      for (int l = 0; l < kLanes; ++l) {
+        const bool inside = (std::fabs(x.theta[0][l] - a) / a < band) &
+                            (std::fabs(x.theta[1][l] - b) / b < band);
+        entered[l] = takes[l] & (entered[l] < 0) & inside ? t - kSwitchSample : entered[l];
+      }
+    }
+    if (t >= steady_start) {
+      for (int l = 0; l < kLanes; ++l) {
+        const double n = takes[l] ? count[l] + 1 : count[l];
+        for (int i = 0; i < 2; ++i) {
+          const double delta = x.theta[i][l] - mean[i][l];
+          const double next_mean = mean[i][l] + delta / n;
+          const double next_squares = squares[i][l] + delta * (x.theta[i][l] - next_mean);
+          mean[i][l] = takes[l] ? next_mean : mean[i][l];
+          squares[i][l] = takes[l] ? next_squares : squares[i][l];
+        }
+        count[l] = n;
       }
     }
   }
 
-  TrackingMeasure Measure() const {
-    return {entered_, squares_[0] / (count_ - 1), squares_[1] / (count_ - 1)};
+  TrackingMeasure Measure(int l) const {
+    return {static_cast<int>(entered[l]), squares[0][l] / (count[l] - 1),
+            squares[1][l] / (count[l] - 1)};
   }
-
- private:
-  double band_;
-  int steady_start_;
-  int entered_ = -1;
-  int count_ = 0;
-  double mean_[2] = {0, 0};
-  double squares_[2] = {0, 0};
 };
-
 
 }  // namespace
 
@@ -77,13 +88,13 @@ __attribute__((target_clones("avx2", "default"))) TrackingRun RunTrackingOnce(
   const int windows = static_cast<int>(settings.windows.size());
   const int forgetting_groups = (lambdas + kLanes - 1) / kLanes;
   const int window_groups = (windows + kLanes - 1) / kLanes;
-  std::vector<TrackingMeter> meters(static_cast<std::size_t>(lambdas + windows),
-                                    TrackingMeter(settings));
+  const int steady_start = length - settings.steady;
 
   // Forgetting factors: theta(0) = 0 and P(0) = p0 I in every lane; a lane
   // past the last factor repeats the group's first.
   const dumarel::ForgettingFactorSettings start;
   std::vector<LaneState> forgetting(static_cast<std::size_t>(forgetting_groups));
+  std::vector<LaneMeter> forgetting_meters(static_cast<std::size_t>(forgetting_groups));
   std::vector<std::array<double, kLanes>> lambda(static_cast<std::size_t>(forgetting_groups));
   for (int g = 0; g < forgetting_groups; ++g) {
     for (int l = 0; l < kLanes; ++l) {
@@ -101,6 +112,7 @@ __attribute__((target_clones("avx2", "default"))) TrackingRun RunTrackingOnce(
   // Windows: each lane from its batch estimate over its first window; a lane
   // past the last window repeats the group's last.
   std::vector<LaneState> window(static_cast<std::size_t>(window_groups));
+  std::vector<LaneMeter> window_meters(static_cast<std::size_t>(window_groups));
   std::vector<std::array<int, kLanes>> width(static_cast<std::size_t>(window_groups));
   for (int g = 0; g < window_groups; ++g) {
     for (int l = 0; l < kLanes; ++l) {
@@ -119,9 +131,8 @@ __attribute__((target_clones("avx2", "default"))) TrackingRun RunTrackingOnce(
     const double phi0 = -y[t - 1], phi1 = u[t - 1];
     for (int g = 0; g < forgetting_groups; ++g) {
       ForgettingStep(forgetting[g], lambda[g].data(), phi0, phi1, y[t]);
-      for (int l = 0; l < kLanes && g * kLanes + l < lambdas; ++l) {
-        meters[g * kLanes + l].Add(t, {forgetting[g].theta[0][l], forgetting[g].theta[1][l]});
-      }
+      constexpr bool kEveryLane[kLanes] = {true, true, true, true};
+      forgetting_meters[g].Add(t, forgetting[g], kEveryLane, settings.band, steady_start);
     }
     for (int g = 0; g < window_groups; ++g) {
       // Window step k = t - 2 where the lane's window has begun stepping (at
@@ -146,17 +157,16 @@ __attribute__((target_clones("avx2", "default"))) TrackingRun RunTrackingOnce(
         for (int i = 0; i < 4; ++i) x.p[i][l] = stepping[l] ? next.p[i][l] : x.p[i][l];
         for (int i = 0; i < 2; ++i) x.theta[i][l] = stepping[l] ? next.theta[i][l] : x.theta[i][l];
       }
-      for (int l = 0; l < kLanes && g * kLanes + l < windows; ++l) {
-        // A window's first estimate, its batch one, counts at t = W + 1.
-        if (stepping[l] || t == width[g][l] + 1) {
-          meters[lambdas + g * kLanes + l].Add(t, {x.theta[0][l], x.theta[1][l]});
-        }
-      }
+      // A window's first estimate, its batch one, counts at t = W + 1.
+      bool takes[kLanes];
+      for (int l = 0; l < kLanes; ++l) takes[l] = stepping[l] | (t == width[g][l] + 1);
+      window_meters[g].Add(t, x, takes, settings.band, steady_start);
     }
   }
   TrackingRun measures;
-  measures.reserve(meters.size());
-  for (const TrackingMeter& meter : meters) measures.push_back(meter.Measure());
+  measures.reserve(static_cast<std::size_t>(lambdas + windows));
+  for (int e = 0; e < lambdas; ++e) measures.push_back(forgetting_meters[e / kLanes].Measure(e % kLanes));
+  for (int e = 0; e < windows; ++e) measures.push_back(window_meters[e / kLanes].Measure(e % kLanes));
   return measures;
 }
 
