@@ -95,11 +95,14 @@ __attribute__((target_clones("avx2", "default"))) TrackingRun RunTrackingOnce(
   const dumarel::ForgettingFactorSettings start;
   std::vector<LaneState> forgetting(static_cast<std::size_t>(forgetting_groups));
   std::vector<LaneMeter> forgetting_meters(static_cast<std::size_t>(forgetting_groups));
-  std::vector<std::array<double, kLanes>> lambda(static_cast<std::size_t>(forgetting_groups));
+  struct Factors {
+    Lane lambda;
+  };
+  std::vector<Factors> lambda(static_cast<std::size_t>(forgetting_groups));
   for (int g = 0; g < forgetting_groups; ++g) {
     for (int l = 0; l < kLanes; ++l) {
       const int e = std::min(g * kLanes + l, lambdas - 1);
-      lambda[g][l] = settings.lambdas[e];
+      lambda[g].lambda[l] = settings.lambdas[e];
       LaneState& x = forgetting[g];
       x.p[0][l] = start.p0;
       x.p[1][l] = 0.0;
@@ -130,32 +133,30 @@ __attribute__((target_clones("avx2", "default"))) TrackingRun RunTrackingOnce(
     // The newest sample: target y(t), regressor (-y(t-1), u(t-1)).
     const double phi0 = -y[t - 1], phi1 = u[t - 1];
     for (int g = 0; g < forgetting_groups; ++g) {
-      ForgettingStep(forgetting[g], lambda[g].data(), phi0, phi1, y[t]);
+      ForgettingStep(forgetting[g], lambda[g].lambda, phi0, phi1, y[t]);
       constexpr bool kEveryLane[kLanes] = {true, true, true, true};
       forgetting_meters[g].Add(t, forgetting[g], kEveryLane, settings.band, steady_start);
     }
     for (int g = 0; g < window_groups; ++g) {
       // Window step k = t - 2 where the lane's window has begun stepping (at
       // k = W): add the newest sample, then remove the oldest, t - W.
-      Lane newest0, newest1, newest_y, oldest0, oldest1, oldest_y;
+      Lane oldest0, oldest1, oldest_y;
       bool stepping[kLanes];
       for (int l = 0; l < kLanes; ++l) {
         stepping[l] = t >= width[g][l] + 2;
         const int oldest = stepping[l] ? t - width[g][l] : 1;
-        newest0[l] = phi0;
-        newest1[l] = phi1;
-        newest_y[l] = y[t];
         oldest0[l] = -y[oldest - 1];
         oldest1[l] = u[oldest - 1];
         oldest_y[l] = y[oldest];
       }
-      LaneState added, next;
-      WindowUpdate(window[g], newest0, newest1, newest_y, 1.0, added);
-      WindowUpdate(added, oldest0, oldest1, oldest_y, -1.0, next);
+      const LaneState added =
+          WindowUpdate(window[g], Broadcast(phi0), Broadcast(phi1), Broadcast(y[t]), 1.0);
+      const LaneState next = WindowUpdate(added, oldest0, oldest1, oldest_y, -1.0);
       LaneState& x = window[g];
       for (int l = 0; l < kLanes; ++l) {
-        for (int i = 0; i < 4; ++i) x.p[i][l] = stepping[l] ? next.p[i][l] : x.p[i][l];
-        for (int i = 0; i < 2; ++i) x.theta[i][l] = stepping[l] ? next.theta[i][l] : x.theta[i][l];
+        if (!stepping[l]) continue;
+        for (int i = 0; i < 4; ++i) x.p[i][l] = next.p[i][l];
+        for (int i = 0; i < 2; ++i) x.theta[i][l] = next.theta[i][l];
       }
       // A window's first estimate, its batch one, counts at t = W + 1.
       bool takes[kLanes];
