@@ -62,6 +62,37 @@ TEST(Tracking, SameResultsWithOneThreadAndWithAll) {
   EXPECT_EQ(RunTrackingOnce(settings, LabInput(902), 5), one[5]);  // a run depends on its seed alone
 }
 
+// The streamed summary, over more runs than a block, is the summary of all
+// runs kept, on one thread and on many, and its rows come in run order.
+TEST(Tracking, StreamedSummaryIsThatOfAllRunsOnAnyThreads) {
+  TrackingSettings settings;
+  settings.runs = kStreamBlock + 37;
+  settings.samples = 400;
+  settings.steady = 50;
+  settings.windows = {50, 100};
+  const std::vector<TrackingRun> runs = RunTracking(settings, omp_get_max_threads());
+  const std::vector<TrackingSummary> all = SummariseTracking(settings, runs);
+  for (int threads : {1, std::max(4, omp_get_max_threads())}) {
+    SCOPED_TRACE(threads);
+    std::string rows;
+    const std::vector<TrackingSummary> streamed =
+        StreamTracking(settings, threads, nullptr, [&](const std::string& r) { rows += r; });
+    ASSERT_EQ(streamed.size(), all.size());
+    for (std::size_t e = 0; e < all.size(); ++e) {
+      EXPECT_EQ(streamed[e].median_samples, all[e].median_samples) << e;
+      EXPECT_EQ(streamed[e].never, all[e].never) << e;
+      EXPECT_EQ(streamed[e].mean_var_a, all[e].mean_var_a) << e;
+      EXPECT_EQ(streamed[e].mean_var_b, all[e].mean_var_b) << e;
+    }
+    const std::vector<std::string> lines = SplitLines(rows.substr(1));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(settings.runs) * 6);
+    for (int r : {0, kStreamBlock - 1, kStreamBlock, settings.runs - 1}) {
+      EXPECT_THAT(lines[static_cast<std::size_t>(r) * 6],
+                  ::testing::StartsWith(std::to_string(r) + "," + std::to_string(r + 1) + ",forgetting,1,"));
+    }
+  }
+}
+
 // The robust figures: the median, 1.4826 median absolute deviations, and
 // the values beyond five of them, which one wild value cannot move.
 TEST(Robust, MedianSpreadAndTheValuesBeyondFiveSpreads) {

@@ -254,48 +254,54 @@ TrackingSettings TrackingFromLine(const CommandLine& line) {
   return s;
 }
 
-void TrackingExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
-                        std::ostream& out, std::ostream* terminal) {
-  const TrackingSettings settings = TrackingFromLine(line);
+std::vector<TrackingSummary> StreamTracking(const TrackingSettings& settings, int threads,
+                                            Progress* progress, const TrackingRows& rows) {
   const std::vector<double> u = LabInput(settings.samples + 2);
   TrackingTally tally(settings);
   const std::vector<TrackingSummary> names = tally.Summaries();
-
-  // The runs table streams to its file in run order as the blocks of runs
-  // finish; each run's rows are formatted on its own thread.
-  StreamedLabFile per_run(folder, "tracking_runs.csv");
-  per_run.Append(CsvTable({"run", "seed", "estimator", "setting", "samples", "var_a", "var_b"}).text());
+  // Each run's rows are formatted on its own thread.
   struct Done {
     TrackingRun measures;
     std::string rows;
   };
-  RunWithProgress(terminal, "tracking", settings.runs, [&](Progress* progress) {
-    StreamRuns<Done>(
-        settings.runs, threads, progress,
-        [&](int r) {
-          Done done{RunTrackingOnce(settings, u, r), {}};
-          CsvTable rows;
-          for (std::size_t e = 0; e < done.measures.size(); ++e) {
-            const TrackingMeasure& m = done.measures[e];
-            rows.Row()
-                .Cell(r)
-                .Cell(settings.seed + static_cast<std::uint64_t>(r))
-                .Cell(names[e].estimator)
-                .Cell(names[e].setting)
-                .Cell(m.samples)
-                .Cell(m.var_a)
-                .Cell(m.var_b);
-          }
-          done.rows = rows.text();
-          return done;
-        },
-        [&](int, const Done& done) {
-          tally.Add(done.measures);
-          per_run.Append(done.rows);
-        });
-    return 0;
-  });
-  const std::vector<TrackingSummary> summaries = tally.Summaries();
+  StreamRuns<Done>(
+      settings.runs, threads, progress,
+      [&](int r) {
+        Done done{RunTrackingOnce(settings, u, r), {}};
+        if (!rows) return done;
+        CsvTable table;
+        for (std::size_t e = 0; e < done.measures.size(); ++e) {
+          const TrackingMeasure& m = done.measures[e];
+          table.Row()
+              .Cell(r)
+              .Cell(settings.seed + static_cast<std::uint64_t>(r))
+              .Cell(names[e].estimator)
+              .Cell(names[e].setting)
+              .Cell(m.samples)
+              .Cell(m.var_a)
+              .Cell(m.var_b);
+        }
+        done.rows = table.text();
+        return done;
+      },
+      [&](int, const Done& done) {
+        tally.Add(done.measures);
+        if (rows) rows(done.rows);
+      });
+  return tally.Summaries();
+}
+
+void TrackingExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
+                        std::ostream& out, std::ostream* terminal) {
+  const TrackingSettings settings = TrackingFromLine(line);
+  // The runs table streams to its file in run order as the blocks of runs finish.
+  StreamedLabFile per_run(folder, "tracking_runs.csv");
+  per_run.Append(CsvTable({"run", "seed", "estimator", "setting", "samples", "var_a", "var_b"}).text());
+  const std::vector<TrackingSummary> summaries =
+      RunWithProgress(terminal, "tracking", settings.runs, [&](Progress* progress) {
+        return StreamTracking(settings, threads, progress,
+                              [&](const std::string& rows) { per_run.Append(rows); });
+      });
 
   CsvTable summary({"estimator", "setting", "runs", "median_samples", "never", "mean_var_a",
                     "mean_var_b"});

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -87,6 +88,15 @@ class TrackingTally {
   std::vector<double> sum_a_, sum_b_;
   std::int64_t runs_ = 0;
 };
+
+// Every run, streamed: the runs go in blocks over `threads` threads and are
+// taken in run order into a TrackingTally, so that memory does not grow with
+// the number of runs; `rows`, when given, receives the runs table's rows of
+// each run in run order (each row starting a new line). The summaries.
+using TrackingRows = std::function<void(const std::string& rows)>;
+std::vector<TrackingSummary> StreamTracking(const TrackingSettings& settings, int threads,
+                                            Progress* progress = nullptr,
+                                            const TrackingRows& rows = nullptr);
 
 // The command "sysid-lab tracking" and the settings its line gives (checked).
 Command TrackingCommand();
