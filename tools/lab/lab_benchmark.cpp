@@ -36,12 +36,11 @@ void BM_LabTracking(benchmark::State& state) {
 }
 BENCHMARK(BM_LabTracking)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same records streamed as sysid-lab tracking runs them, the runs
-// table's rows formatted and dropped: records per second on one thread and
-// on all cores.
-void BM_LabTrackingStreamed(benchmark::State& state) {
+// `runs` tracking records streamed as sysid-lab tracking runs them, the runs
+// table's rows formatted and dropped.
+void BenchmarkStreamedTracking(benchmark::State& state, int runs) {
   TrackingSettings settings;
-  settings.runs = 2000;
+  settings.runs = runs;
   std::size_t bytes = 0;
   BenchmarkRuns(state, settings.runs, [&](int threads) {
     return StreamTracking(settings, threads, nullptr,
@@ -49,21 +48,15 @@ void BM_LabTrackingStreamed(benchmark::State& state) {
   });
   benchmark::DoNotOptimize(bytes);
 }
+
+// Streamed records per second on one thread and on all cores.
+void BM_LabTrackingStreamed(benchmark::State& state) { BenchmarkStreamedTracking(state, 2000); }
 BENCHMARK(BM_LabTrackingStreamed)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A million tracking records on 8 threads, streamed with their rows: the aim
 // is under 10 seconds, in memory that does not grow with the runs (peak
 // memory: /usr/bin/time -v sysid-lab tracking --runs 1000000 --threads 8).
-void BM_LabTrackingMillion(benchmark::State& state) {
-  TrackingSettings settings;
-  settings.runs = 1000000;
-  std::size_t bytes = 0;
-  BenchmarkRuns(state, settings.runs, [&](int threads) {
-    return StreamTracking(settings, threads, nullptr,
-                          [&](const std::string& rows) { bytes += rows.size(); });
-  });
-  benchmark::DoNotOptimize(bytes);
-}
+void BM_LabTrackingMillion(benchmark::State& state) { BenchmarkStreamedTracking(state, 1000000); }
 BENCHMARK(BM_LabTrackingMillion)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The bias experiment at its default size: 200 runs, four noise levels, 600
