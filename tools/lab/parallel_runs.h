@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <iosfwd>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sysid {
@@ -63,20 +65,40 @@ void ParallelRuns(int runs, int threads, Progress* progress, const std::function
 
 // The runs in blocks of kStreamBlock, so that memory does not grow with the
 // number of runs: run(r) gives run r's Result, the block's runs spread over
-// `threads` threads; then fold(r, result) takes them in run order on the
-// calling thread, before the next block starts. What fold sums is summed in
-// run order, whatever the number of threads.
+// `threads` threads; fold(r, result) takes them in run order on a thread of
+// its own while the next block runs (two blocks in memory at most). What
+// fold sums is summed in run order, whatever the number of threads.
 inline constexpr int kStreamBlock = 4096;
 
 template <typename Result, typename Run, typename Fold>
 void StreamRuns(int runs, int threads, Progress* progress, Run run, Fold fold) {
-  std::vector<Result> block;
-  for (int first = 0; first < runs; first += kStreamBlock) {
-    const int count = std::min(kStreamBlock, runs - first);
-    block.assign(static_cast<std::size_t>(count), Result{});
-    ParallelRuns(count, threads, progress, [&](int i) { block[i] = run(first + i); });
-    for (int i = 0; i < count; ++i) fold(first + i, block[i]);
+  std::vector<Result> block, folding;
+  std::thread folder;
+  std::exception_ptr fold_failure;
+  const auto wait_for_fold = [&] {
+    if (folder.joinable()) folder.join();
+    if (fold_failure) std::rethrow_exception(fold_failure);
+  };
+  try {
+    for (int first = 0; first < runs; first += kStreamBlock) {
+      const int count = std::min(kStreamBlock, runs - first);
+      block.assign(static_cast<std::size_t>(count), Result{});
+      ParallelRuns(count, threads, progress, [&](int i) { block[i] = run(first + i); });
+      wait_for_fold();
+      folding.swap(block);
+      folder = std::thread([&folding, &fold, &fold_failure, first] {
+        try {
+          for (std::size_t i = 0; i < folding.size(); ++i) fold(first + static_cast<int>(i), folding[i]);
+        } catch (...) {
+          fold_failure = std::current_exception();
+        }
+      });
+    }
+  } catch (...) {
+    if (folder.joinable()) folder.join();
+    throw;
   }
+  wait_for_fold();
 }
 
 }  // namespace sysid::lab
