@@ -13,26 +13,40 @@
 
 namespace sysid::lab {
 
+namespace {
+
+// Run r of the experiment: each record length's four errors.
+ConvergenceRun RunConvergenceOnce(const ConvergenceSettings& settings,
+                                  const std::vector<double>& u, int r) {
+  ConvergenceRun run;
+  for (int n : settings.lengths) {
+    const auto estimates = EstimateColoured(u, settings.seed + r, n, settings.variance);
+    std::array<double, kColouredEstimators> errors;
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      double sum = 0;
+      for (int p = 0; p < 4; ++p) {
+        const double d = estimates[e][p] - ColouredTruth()[p];
+        sum += d * d;
+      }
+      errors[e] = std::sqrt(sum);
+    }
+    run.push_back(errors);
+  }
+  return run;
+}
+
+std::vector<double> ConvergenceInput(const ConvergenceSettings& settings) {
+  return LabInput(*std::max_element(settings.lengths.begin(), settings.lengths.end()));
+}
+
+}  // namespace
+
 std::vector<ConvergenceRun> RunConvergence(const ConvergenceSettings& settings, int threads,
                                            Progress* progress) {
-  const std::vector<double> u =
-      LabInput(*std::max_element(settings.lengths.begin(), settings.lengths.end()));
+  const std::vector<double> u = ConvergenceInput(settings);
   std::vector<ConvergenceRun> runs(settings.runs);
-  ParallelRuns(settings.runs, threads, progress, [&](int r) {
-    for (int n : settings.lengths) {
-      const auto estimates = EstimateColoured(u, settings.seed + r, n, settings.variance);
-      std::array<double, kColouredEstimators> errors;
-      for (int e = 0; e < kColouredEstimators; ++e) {
-        double sum = 0;
-        for (int p = 0; p < 4; ++p) {
-          const double d = estimates[e][p] - ColouredTruth()[p];
-          sum += d * d;
-        }
-        errors[e] = std::sqrt(sum);
-      }
-      runs[r].push_back(errors);
-    }
-  });
+  ParallelRuns(settings.runs, threads, progress,
+               [&](int r) { runs[r] = RunConvergenceOnce(settings, u, r); });
   return runs;
 }
 
@@ -91,20 +105,40 @@ void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path&
   settings.seed = FirstSeed(line);
   settings.lengths = line.WholeNumbers("lengths");
   settings.variance = line.Number("variance");
-  const std::vector<ConvergenceRun> runs = RunWithProgress(
-      terminal, "convergence", settings.runs,
-      [&](Progress* progress) { return RunConvergence(settings, threads, progress); });
+  // The runs table streams to its file in run order as the blocks of runs
+  // finish; the errors are kept for the summary's medians.
+  const std::vector<double> u = ConvergenceInput(settings);
+  StreamedLabFile per_run(folder, "convergence_runs.csv");
+  per_run.Append(CsvTable({"run", "seed", "samples", "estimator", "error"}).text());
+  std::vector<ConvergenceRun> runs;
+  runs.reserve(static_cast<std::size_t>(settings.runs));
+  struct Done {
+    ConvergenceRun errors;
+    std::string rows;
+  };
+  RunWithProgress(terminal, "convergence", settings.runs, [&](Progress* progress) {
+    StreamRuns<Done>(
+        settings.runs, threads, progress,
+        [&](int r) {
+          Done done{RunConvergenceOnce(settings, u, r), {}};
+          CsvTable rows;
+          for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
+            for (int e = 0; e < kColouredEstimators; ++e) {
+              rows.Row().Cell(r).Cell(settings.seed + r).Cell(settings.lengths[l])
+                  .Cell(std::string(kColouredEstimatorNames[e])).Cell(done.errors[l][e]);
+            }
+          }
+          done.rows = rows.text();
+          return done;
+        },
+        [&](int, const Done& done) {
+          runs.push_back(done.errors);
+          per_run.Append(done.rows);
+        });
+    return 0;
+  });
   const ConvergenceSummary summary = SummariseConvergence(settings, runs);
 
-  CsvTable per_run({"run", "seed", "samples", "estimator", "error"});
-  for (int r = 0; r < settings.runs; ++r) {
-    for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
-      for (int e = 0; e < kColouredEstimators; ++e) {
-        per_run.Row().Cell(r).Cell(settings.seed + r).Cell(settings.lengths[l])
-            .Cell(std::string(kColouredEstimatorNames[e])).Cell(runs[r][l][e]);
-      }
-    }
-  }
   // The 1/sqrt(N) reference line passes through riv's error at the first length.
   const double reference = summary.rms[0][2] * std::sqrt(static_cast<double>(settings.lengths[0]));
   CsvTable table({"samples", "estimator", "rms_error", "reference_1_over_sqrt_n", "median_error",
@@ -138,7 +172,7 @@ void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path&
     }
     out << '\n';
   }
-  WriteLabFile(folder, "convergence_runs.csv", per_run.text());
+  per_run.Finish();
   WriteLabFile(folder, "convergence_summary.csv", table.text());
   WriteSettingsFile(folder, line, settings.seed, settings.runs);
 }
