@@ -94,4 +94,14 @@ double ChiSquareUpperTail(double x, int dof) {
   return boost::math::gamma_q(0.5 * dof, 0.5 * x);
 }
 
+bool TooManyOutside(const CorrelationTest& test) {
+  return test.outside > std::max(1, test.tested / 20);
+}
+
+bool ResidualsWhite(const CorrelationTest& autocorrelation, const CorrelationTest& cross_correlation,
+                    const PortmanteauTest& ljung_box) {
+  return !TooManyOutside(autocorrelation) && !TooManyOutside(cross_correlation) &&
+         ljung_box.p_value >= 0.01;
+}
+
 }  // namespace sysid

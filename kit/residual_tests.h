@@ -56,6 +56,17 @@ struct PortmanteauTest {
 [[nodiscard]] PortmanteauTest LjungBox(const std::vector<double>& e, int lags = kResidualLags,
                                        int fitted = 0);
 
+// Lags outside a 99 percent band beyond chance: more than one in twenty of
+// those tested (and more than one).
+[[nodiscard]] bool TooManyOutside(const CorrelationTest& test);
+
+// The verdict on a model's prediction errors: white and uncorrelated with
+// the input when neither correlation has too many lags outside its band and
+// the Ljung-Box p is at least 0.01.
+[[nodiscard]] bool ResidualsWhite(const CorrelationTest& autocorrelation,
+                                  const CorrelationTest& cross_correlation,
+                                  const PortmanteauTest& ljung_box);
+
 // P(X > x) for X chi-square with `dof` degrees of freedom (dof >= 1).
 [[nodiscard]] double ChiSquareUpperTail(double x, int dof);
 

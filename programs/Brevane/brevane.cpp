@@ -18,28 +18,12 @@ namespace sysid::brevane {
 namespace {
 
 // The weight of a sample that enters the window and of one that leaves it.
-constexpr double kAdd = 1.0;
-constexpr double kRemove = -1.0;
+constexpr double kAdd = kWindowAdd;
+constexpr double kRemove = kWindowRemove;
 
-// Takes the sample y with regressor phi into the least-squares estimate
-// (weight kAdd) or out of it (weight kRemove): with g = P phi, r = phi^T P,
-// s = r phi, the prediction phi^T theta and M = (g phi^T) P, each a matrix product,
-//   theta_out(i) = theta(i) + g(i) (y - phi^T theta) / (s + weight)
-//   p_out(i, j)  = P(i, j) - M(i, j) / (s + weight).
-// Removal divides by s - 1 and adds: the addition with the weight reversed.
 void UpdateWindow(const double* p, const double* theta, const double* phi, double y,
                   double weight, double* p_out, double* theta_out) {
-  double g[2], r[2], g_phi[4], m[4];
-  SmallMatmul<2, 2, 1>(p, phi, g);
-  SmallMatmul<1, 2, 2>(phi, p, r);
-  const double s = SmallDot<2>(r, phi);
-  const double prediction = SmallDot<2>(phi, theta);
-  SmallMatmul<2, 1, 2>(g, phi, g_phi);
-  SmallMatmul<2, 2, 2>(g_phi, p, m);
-  for (int i = 0; i < 2; ++i) {
-    theta_out[i] = theta[i] + g[i] * (y - prediction) / (s + weight);
-    for (int j = 0; j < 2; ++j) p_out[i * 2 + j] = p[i * 2 + j] - m[i * 2 + j] / (s + weight);
-  }
+  WindowStep<2>(p, theta, phi, y, weight, p_out, theta_out);
 }
 
 constexpr int kSamples = 902;

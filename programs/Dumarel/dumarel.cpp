@@ -32,19 +32,7 @@ ForgettingFactorRls::ForgettingFactorRls(const ForgettingFactorSettings& setting
       p_{settings.p0, 0.0, 0.0, settings.p0} {}
 
 void ForgettingFactorRls::Update(const double phi[2], double target) {
-  double r[2], g[2], m[4];
-  SmallMatmul<1, 2, 2>(phi, p_, r);
-  const double s = r[0] * phi[0] + r[1] * phi[1];
-  SmallMatmul<2, 2, 1>(p_, phi, g);
-  const double gain[2] = {g[0] / (lambda_ + s), g[1] / (lambda_ + s)};
-  SmallMatmul<2, 1, 2>(g, r, m);
-  // P <- (P - g r / (lambda + s)) / lambda, from P as it stood.
-  for (int i = 0; i < 4; ++i) {
-    p_[i] = p_[i] - m[i] / (lambda_ + s);
-    p_[i] = p_[i] / lambda_;
-  }
-  const double prediction = SmallDot<2>(phi, theta_.data());
-  for (int i = 0; i < 2; ++i) theta_[i] = theta_[i] + gain[i] * (target - prediction);
+  ForgettingFactorStep<2>(lambda_, phi, target, theta_.data(), p_);
 }
 
 std::vector<std::array<double, 2>> ForgettingFactorTrajectory(std::span<const double> u,

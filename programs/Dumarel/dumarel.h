@@ -23,6 +23,8 @@
 #include <span>
 #include <vector>
 
+#include "small_matrix.h"
+
 namespace sysid::dumarel {
 
 // The plant's true (a, b): kTrueParametersBeforeSwitch for samples
@@ -56,6 +58,30 @@ struct ForgettingFactorSettings {
   std::array<double, 2> theta0 = {0.0, 0.0};
   double p0 = 1000.0 * 1000.0;
 };
+
+// One step of recursive least squares with forgetting factor lambda for a
+// model of N parameters, y = phi^T theta + v: with r = phi^T P, s = r phi,
+// g = P phi and the prediction phi^T theta, each a fixed-size product,
+//   P     <- (P - (g r) / (lambda + s)) / lambda, from P as it stood
+//   theta <- theta + g / (lambda + s) (y - phi^T theta).
+template <int N>
+void ForgettingFactorStep(double lambda, const double* phi, double target, double* theta,
+                          double* p) {
+  double r[N], g[N], m[N * N];
+  SmallMatmul<1, N, N>(phi, p, r);
+  double s = r[0] * phi[0];
+  for (int i = 1; i < N; ++i) s = s + r[i] * phi[i];
+  SmallMatmul<N, N, 1>(p, phi, g);
+  double gain[N];
+  for (int i = 0; i < N; ++i) gain[i] = g[i] / (lambda + s);
+  SmallMatmul<N, 1, N>(g, r, m);
+  for (int i = 0; i < N * N; ++i) {
+    p[i] = p[i] - m[i] / (lambda + s);
+    p[i] = p[i] / lambda;
+  }
+  const double prediction = SmallDot<N>(phi, theta);
+  for (int i = 0; i < N; ++i) theta[i] = theta[i] + gain[i] * (target - prediction);
+}
 
 // Recursive least squares with a forgetting factor for the model
 // y(t) = phi(t)^T theta + v(t), phi(t) = (-y(t-1), u(t-1)), theta = (a, b).

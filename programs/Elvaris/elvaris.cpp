@@ -97,10 +97,7 @@ RecursiveIv::RecursiveIv(const IvSettings& settings) : theta_(settings.theta0), 
 void RecursiveIv::Step(std::span<const double> u, std::span<const double> y, int t) {
   const double phi[4] = {-y[t - 1], -y[t - 2], u[t - 1], u[t - 2]};
   const double z[4] = {-last_x_, -x_before_, u[t - 1], u[t - 2]};
-  double q[4];
-  SmallMatmul<4, 4, 1>(p_, z, q);
-  const double s = SmallDot<4>(phi, q);
-  UpdateInGainForm<4>(q, s, phi, y[t], theta_.data(), p_);
+  InstrumentalVariableStep<4>(phi, z, y[t], theta_.data(), p_);
   // The auxiliary model's output with the estimate just updated.
   x_before_ = last_x_;
   last_x_ = SmallDot<4>(z, theta_.data());

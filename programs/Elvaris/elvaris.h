@@ -30,6 +30,9 @@
 #include <span>
 #include <vector>
 
+#include "small_matrix.h"
+#include "recursive_update.h"
+
 namespace sysid::elvaris {
 
 // The plant's true (a1, a2, b1, b2), in the model's sign convention.
@@ -45,6 +48,18 @@ struct IvSettings {
   std::array<double, 4> theta0{};
   double p0 = 1e6;
 };
+
+// One step of instrumental variables for N parameters on the sample y with
+// regressor phi and instrument z: q = P z, s = phi^T q, each a fixed-size product, then
+// the gain-form update.
+template <int N>
+void InstrumentalVariableStep(const double* phi, const double* z, double y, double* theta,
+                              double* p) {
+  double q[N], s;
+  SmallMatmul<N, N, 1>(p, z, q);
+  s = SmallDot<N>(phi, q);
+  UpdateInGainForm<N>(q, s, phi, y, theta, p);
+}
 
 // Recursive instrumental variables for
 //   y(t) = -a1 y(t-1) - a2 y(t-2) + b1 u(t-1) + b2 u(t-2) + e(t),

@@ -69,11 +69,7 @@ RecursiveExtendedLs::RecursiveExtendedLs(const ExtendedLsSettings& settings)
 double RecursiveExtendedLs::Step(std::span<const double> u, std::span<const double> y, int k) {
   const double phi[6] = {-y[k - 1], -y[k - 2], u[k - 1], u[k - 2], last_residual_,
                          residual_before_};
-  double p_phi[6], phi_p[6];
-  SmallMatmul<6, 6, 1>(p_, phi, p_phi);
-  SmallMatmul<1, 6, 6>(phi, p_, phi_p);
-  const double s = SmallDot<6>(phi_p, phi);
-  UpdateInGainForm<6>(p_phi, s, phi, y[k], theta_.data(), p_);
+  ExtendedLsStep<6>(phi, y[k], theta_.data(), p_);
 
   // The residual with the new estimate stands in for the noise from now on.
   const double fitted = SmallDot<6>(phi, theta_.data());

@@ -27,6 +27,9 @@
 #include <span>
 #include <vector>
 
+#include "small_matrix.h"
+#include "recursive_update.h"
+
 namespace sysid::garvent {
 
 // Runs Garvent in `dir` and returns its exit status. Both inputs are read and
@@ -54,6 +57,18 @@ struct ExtendedLsSettings {
   GarventParameters theta0{};
   double p0 = 1e6;
 };
+
+// One step of extended least squares for N parameters on the sample y with
+// regressor phi (its noise entries the estimator's residuals): q = P phi,
+// s = (phi^T P) phi, each a fixed-size product, then the gain-form update.
+template <int N>
+void ExtendedLsStep(const double* phi, double y, double* theta, double* p) {
+  double p_phi[N], phi_p[N], s;
+  SmallMatmul<N, N, 1>(p, phi, p_phi);
+  SmallMatmul<1, N, N>(phi, p, phi_p);
+  s = SmallDot<N>(phi_p, phi);
+  UpdateInGainForm<N>(p_phi, s, phi, y, theta, p);
+}
 
 // Recursive extended least squares for
 //   y(k) = -a1 y(k-1) - a2 y(k-2) + b1 u(k-1) + b2 u(k-2) + v(k) + c1 v(k-1) + c2 v(k-2),

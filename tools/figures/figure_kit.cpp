@@ -15,7 +15,16 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QRegularExpression>
 #include <QXYSeries>
 #include <QScatterSeries>
@@ -25,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "text_file.h"
@@ -47,7 +57,7 @@ std::unique_ptr<QChart> NewChart(const QString& title) {
   chart->setTheme(QChart::ChartThemeLight);
   chart->setAnimationOptions(QChart::NoAnimation);
   QFont title_font = chart->titleFont();
-  title_font.setPointSizeF(13);
+  title_font.setPixelSize(17);
   title_font.setBold(true);
   chart->setTitleFont(title_font);
   chart->setTitle(title);
@@ -56,7 +66,7 @@ std::unique_ptr<QChart> NewChart(const QString& title) {
   chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
   chart->legend()->setShowToolTips(false);
   QFont legend_font = chart->legend()->font();
-  legend_font.setPointSizeF(10);
+  legend_font.setPixelSize(13);
   chart->legend()->setFont(legend_font);
   chart->setMargins(QMargins(12, 8, 12, 8));
   return chart;
@@ -168,7 +178,7 @@ void SetValueAxes(QChart& chart, const QString& x_title, const QString& y_title,
   y_axis->setTitleText(y_title);
   for (QAbstractAxis* axis : {x_axis, y_axis}) {
     QFont font = axis->titleFont();
-    font.setPointSizeF(10.5);
+    font.setPixelSize(14);
     axis->setTitleFont(font);
   }
   chart.addAxis(x_axis, Qt::AlignBottom);
@@ -235,7 +245,8 @@ std::unique_ptr<QChart> NewBarChart(const QString& title, const QStringList& cat
     }
     series->append(set);
   }
-  series->setBarWidth(0.85);
+  constexpr double kBarWidth = 0.85;
+  series->setBarWidth(kBarWidth);
   chart->addSeries(series);
   chart->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
   auto* x_axis = new QBarCategoryAxis;
@@ -250,10 +261,42 @@ std::unique_ptr<QChart> NewBarChart(const QString& title, const QStringList& cat
   series->attachAxis(y_axis);
   double low = 0.0, high = 0.0;
   for (const BarGroup& group : groups) {
-    for (double v : group.values) {
+    for (std::size_t c = 0; c < group.values.size(); ++c) {
+      const double v = group.values[c];
       if (!std::isfinite(v)) continue;
-      low = std::min(low, v);
-      high = std::max(high, v);
+      const double half = c < group.two_sigma.size() && std::isfinite(group.two_sigma[c]) ? group.two_sigma[c] : 0.0;
+      low = std::min(low, v - half);
+      high = std::max(high, v + half);
+    }
+  }
+  // The error bars: bar `g` of the G in a category's group spans
+  // c - w/2 + g w/G .. c - w/2 + (g + 1) w/G on the category axis (c the
+  // category's index, w the bar width), as Qt Charts lays out a bar series.
+  const double group_count = double(groups.size());
+  bool named = false;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const BarGroup& group = groups[g];
+    for (std::size_t c = 0; c < group.values.size() && c < group.two_sigma.size(); ++c) {
+      const double v = group.values[c], half = group.two_sigma[c];
+      if (!std::isfinite(v) || !std::isfinite(half)) continue;
+      const double x = double(c) - kBarWidth / 2 + (double(g) + 0.5) * kBarWidth / group_count;
+      const double cap = std::min(0.12, 0.3 * kBarWidth / group_count);
+      auto* bar = new QLineSeries;
+      bar->setName(kTwoSigmaName);
+      // One stroke: the lower cap, up the middle, the upper cap.
+      bar->append({{x - cap, v - half}, {x + cap, v - half}, {x, v - half}, {x, v + half},
+                   {x - cap, v + half}, {x + cap, v + half}});
+      QPen pen(MarkColor());
+      pen.setWidthF(1.6);
+      bar->setPen(pen);
+      chart->addSeries(bar);
+      bar->attachAxis(x_axis);
+      bar->attachAxis(y_axis);
+      for (QLegendMarker* marker : chart->legend()->markers(bar)) {
+        marker->setVisible(!named);
+        marker->setShape(QLegend::MarkerShapeFromSeries);
+      }
+      named = true;
     }
   }
   const double pad = 0.08 * std::max(high - low, 1e-3);
@@ -308,6 +351,78 @@ void ClipToPlotArea(QByteArray& svg, const QRectF& plot_area) {
   svg = out;
 }
 
+QPainterPath HattedTextPath(const QString& text, const QFont& font, QPointF baseline) {
+  // The letters without their hats, and the index of each hatted letter.
+  QString letters;
+  std::vector<qsizetype> hatted;
+  for (const QChar ch : text) {
+    if (ch == kCombiningCircumflex && !letters.isEmpty()) {
+      hatted.push_back(letters.size() - 1);
+    } else {
+      letters += ch;
+    }
+  }
+  QPainterPath path;
+  path.addText(baseline, font, letters);
+  const QFontMetricsF metrics(font);
+  QPainterPathStroker stroker;
+  stroker.setWidth(std::max(1.0, 0.085 * metrics.height()));
+  stroker.setCapStyle(Qt::FlatCap);
+  for (const qsizetype i : hatted) {
+    // A chevron over the letter's ink, a little above its top.
+    const double left = baseline.x() + metrics.horizontalAdvance(letters.left(i));
+    const QRectF ink = metrics.boundingRect(letters[i]).translated(left, baseline.y());
+    const double gap = 0.08 * metrics.height(), rise = 0.16 * metrics.height();
+    QPainterPath hat;
+    hat.moveTo(ink.left() + 0.15 * ink.width(), ink.top() - gap);
+    hat.lineTo(ink.center().x(), ink.top() - gap - rise);
+    hat.lineTo(ink.right() - 0.15 * ink.width(), ink.top() - gap);
+    path.addPath(stroker.createStroke(hat));
+  }
+  path.setFillRule(Qt::WindingFill);
+  return path;
+}
+
+namespace {
+
+// Qt draws rotated text without its combining marks, so a vertical axis
+// title with a hat (θ̂) would lose it in the PNG: such a title is drawn as
+// outlines (HattedTextPath) over Qt's own text, which is made transparent.
+// Returns the outlines' items; `restore` gives the titles their brushes back.
+std::vector<std::unique_ptr<QGraphicsPathItem>> OutlineHattedTitles(QChart& chart,
+                                                                    std::vector<std::function<void()>>& restore) {
+  std::vector<std::unique_ptr<QGraphicsPathItem>> outlines;
+  QGraphicsScene* scene = chart.scene();
+  if (scene == nullptr) return outlines;
+  for (QAbstractAxis* axis : chart.axes(Qt::Vertical)) {
+    const QString title = axis->titleText();
+    if (!axis->isTitleVisible() || !title.contains(kCombiningCircumflex)) continue;
+    for (QGraphicsItem* item : scene->items()) {
+      auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+      if (text == nullptr || text->toPlainText() != title || !text->isVisible()) continue;
+      const QTextBlock block = text->document()->firstBlock();
+      const QTextLayout* layout = block.layout();
+      if (layout == nullptr || layout->lineCount() == 0) continue;
+      const QTextLine line = layout->lineAt(0);
+      const QPointF baseline = layout->position() + QPointF(line.x(), line.y() + line.ascent());
+      auto outline = std::make_unique<QGraphicsPathItem>(HattedTextPath(title, axis->titleFont(), baseline));
+      const QBrush brush = axis->titleBrush();
+      outline->setBrush(brush);
+      outline->setPen(Qt::NoPen);
+      outline->setTransform(text->sceneTransform());
+      outline->setZValue(text->zValue() + 1);
+      scene->addItem(outline.get());
+      outlines.push_back(std::move(outline));
+      axis->setTitleBrush(Qt::transparent);
+      restore.push_back([axis, brush] { axis->setTitleBrush(brush); });
+      break;
+    }
+  }
+  return outlines;
+}
+
+}  // namespace
+
 std::vector<std::filesystem::path> SaveFigure(const Figure& figure,
                                               const std::filesystem::path& dir, QSize size) {
   QChartView view;
@@ -329,7 +444,7 @@ std::vector<std::filesystem::path> SaveFigure(const Figure& figure,
     for (qsizetype i = 0; i < texts.size() && i < xy->count(); ++i) {
       auto item = std::make_unique<QGraphicsSimpleTextItem>(texts[i], figure.chart.get());
       QFont font = item->font();
-      font.setPointSizeF(9);
+      font.setPixelSize(12);
       item->setFont(font);
       item->setBrush(xy->color().darker(130));
       item->setPos(figure.chart->mapToPosition(xy->at(i), series) + QPointF(6, above ? -17 : 3));
@@ -337,6 +452,9 @@ std::vector<std::filesystem::path> SaveFigure(const Figure& figure,
     }
     above = !above;
   }
+
+  std::vector<std::function<void()>> restore;
+  const std::vector<std::unique_ptr<QGraphicsPathItem>> outlines = OutlineHattedTitles(*figure.chart, restore);
 
   const std::filesystem::path png = dir / (figure.name + ".png");
   const std::filesystem::path svg = dir / (figure.name + ".svg");
@@ -371,6 +489,10 @@ std::vector<std::filesystem::path> SaveFigure(const Figure& figure,
   }
   ClipToPlotArea(svg_bytes, figure.chart->plotArea());
   const bool svg_saved = save_whole(svg, svg_bytes);
+  for (const auto& give_back : restore) give_back();
+  for (const auto& outline : outlines) {
+    if (outline->scene() != nullptr) outline->scene()->removeItem(outline.get());
+  }
   // Hand the chart back: the view deletes only a chart it still holds.
   view.setChart(new QChart);
   if (!png_saved) throw FigureInputError(png.string() + ": cannot be written");

@@ -11,6 +11,8 @@
 #include <QChart>
 #include <QRectF>
 #include <QColor>
+#include <QFont>
+#include <QPainterPath>
 #include <QList>
 #include <QPointF>
 #include <QSize>
@@ -48,8 +50,18 @@ using FigureInputError = results::ResultFileError;
 [[nodiscard]] QColor ParameterColor(int index);
 // The colour of marks that are not data: thresholds, bands, chosen orders.
 [[nodiscard]] QColor MarkColor();
+// The hat of an estimate (θ̂ is θ followed by it).
+inline constexpr QChar kCombiningCircumflex = QChar(0x0302);
+// The outlines of `text` in `font` from `baseline`, each letter that a
+// combining circumflex follows with a hat over its ink: Qt draws rotated text
+// (a vertical axis title) without combining marks, so SaveFigure draws such
+// a title from these outlines.
+[[nodiscard]] QPainterPath HattedTextPath(const QString& text, const QFont& font, QPointF baseline);
 
-// A chart with the suite's look: `title`, legend on the right.
+// A chart with the suite's look: `title`, legend on the right. Its texts
+// are set in whole pixels, so that an SVG (whose text the browser lays out)
+// has the sizes that Qt measured its runs of Latin and Greek letters at.
+
 [[nodiscard]] std::unique_ptr<QChart> NewChart(const QString& title);
 
 enum class LineRole {
@@ -88,14 +100,23 @@ void SetValueAxes(QChart& chart, const QString& x_title, const QString& y_title,
                   const AxisRange* y = nullptr, bool log_x = false, bool log_y = false);
 
 // One group of bars: its legend name, one value per category, and whether it
-// is the truth (drawn as dashed outlines) or an estimate (filled).
+// is the truth (drawn as dashed outlines) or an estimate (filled). An
+// estimate's bars may carry error bars: `two_sigma` holds, per category, two
+// standard errors of its value (none where it is shorter or not finite).
 struct BarGroup {
   QString name;
   std::vector<double> values;
   bool truth = false;
+  std::vector<double> two_sigma = {};
 };
+// The legend's name of the error bars of a bar chart.
+inline const QString kTwoSigmaName = QStringLiteral("±2σ (two standard errors)");
 // A bar chart of `groups` over `categories`, the categories titled `x_title`;
 // the value axis covers `y` where it is given (charts to be compared share it).
+// Each error bar is a line series "±2σ (two standard errors)" over the middle
+// of its bar (x = category index plus the bar's offset in its group), from
+// value - 2σ to value + 2σ with short caps at both ends, drawn on the bars'
+// axes; only the first of them has an entry in the legend.
 [[nodiscard]] std::unique_ptr<QChart> NewBarChart(const QString& title,
                                                   const QStringList& categories,
                                                   const std::vector<BarGroup>& groups,

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QAreaSeries>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "figure_order.h"
 #include "multi_step.h"
 #include "garvent.h"
 #include "isvarde.h"
@@ -443,10 +446,122 @@ TEST_F(FiguresTest, ComparePlotsAreTheJudgementsNumbers) {
         EXPECT_NEAR(axis->min(), 0.01, 1e-9);
         EXPECT_LE(axis->min(), 0.01);
       }
-      ChartOf(figures, ModelStem(j.model) + "-two-sigma");
     }
   }
   EXPECT_EQ(models, 12);
+}
+
+// An error bar as drawn: the x of its middle stroke and its two ends.
+struct ErrorBar {
+  double x, low, high;
+};
+std::vector<ErrorBar> ErrorBars(const QChart& chart) {
+  std::vector<ErrorBar> bars;
+  for (const QAbstractSeries* s : chart.series()) {
+    const auto* line = qobject_cast<const QLineSeries*>(s);
+    if (line == nullptr || line->name() != kTwoSigmaName) continue;
+    // The lower cap, up the middle, the upper cap.
+    EXPECT_EQ(line->count(), 6);
+    bars.push_back({line->at(2).x(), line->at(2).y(), line->at(3).y()});
+  }
+  return bars;
+}
+
+// Each judged model's estimates carry their ±2σ error bars on one bar chart:
+// the program's own where it draws the estimates as bars (the bars of the
+// model's group, each bar's error bar over its middle, from the estimate -
+// 2σ to + 2σ of the judgement's standard error, none where the model has no
+// such parameter), else a chart of their own.
+TEST_F(FiguresTest, EstimatesBarsCarryTheJudgementsTwoSigma) {
+  const struct {
+    const char* program;
+    const char* figure;
+    const char* group;  // the model's bars
+    const char* model;
+  } cases[] = {
+      {"Fenoval", "fenoval-estimates", "estimate", "Fenoval"},
+      {"Hollane", "hollane-estimates", "estimate", "Hollane"},
+      {"Korvane", "korvane-estimates", "AIC order recursion", "Korvane (AIC order recursion)"},
+      {"Korvane", "korvane-estimates", "F-test", "Korvane (F-test)"},
+      {"Korvane", "korvane-estimates", "pure AIC search", "Korvane (pure AIC)"},
+      {"Lumisk", "lumisk-estimates-model1", "CARMA estimate", "Lumisk (model one)"},
+      {"Lumisk", "lumisk-estimates-model2", "CARMA estimate", "Lumisk (model two)"},
+      {"Dumarel", "dumarel-two-sigma", "estimate", "Dumarel"},
+      {"Brevane", "brevane-two-sigma", "estimate", "Brevane"},
+      {"Garvent", "garvent-two-sigma", "estimate", "Garvent"},
+      {"Elvaris", "elvaris-two-sigma", "estimate", "Elvaris"},
+      {"Corvath", "corvath-two-sigma", "estimate", "Corvath"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const results::ProgramJudgement judgement = results::JudgeProgram(Folder(), c.program, Encoding::kUtf8);
+    const auto j = std::find_if(judgement.models.begin(), judgement.models.end(),
+                                [&](const ModelJudgement& m) { return m.model == c.model; });
+    ASSERT_NE(j, judgement.models.end());
+    ASSERT_FALSE(j->singular);
+    const ProgramFigures figures = Build(c.program);
+    const QChart& chart = ChartOf(figures, c.figure);
+    if (!std::string(c.figure).ends_with("-two-sigma")) {
+      for (const Figure& f : figures.figures) EXPECT_NE(f.name, ModelStem(c.model) + "-two-sigma") << "drawn twice";
+    }
+    const QBarSeries* series = nullptr;
+    for (const QAbstractSeries* s : chart.series()) {
+      if (const auto* b = qobject_cast<const QBarSeries*>(s)) series = b;
+    }
+    ASSERT_NE(series, nullptr);
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart.axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    const QStringList categories = axis->categories();
+    const std::vector<double> values = Bars(chart, c.group);
+    ASSERT_EQ(values.size(), std::size_t(categories.size()));
+    int group = 0;
+    while (group < series->count() && series->barSets()[group]->label() != c.group) ++group;
+    // Qt Charts lays out bar g of G in category k over k - w/2 + g w/G .. k - w/2 + (g + 1) w/G.
+    const double w = series->barWidth(), sets = series->count();
+    const std::vector<ErrorBar> drawn = ErrorBars(chart);
+    int matched = 0;
+    for (qsizetype k = 0; k < categories.size(); ++k) {
+      SCOPED_TRACE(categories[k].toStdString());
+      const double from = double(k) - w / 2 + group * w / sets, to = from + w / sets;
+      std::vector<ErrorBar> over;
+      for (const ErrorBar& bar : drawn) {
+        if (bar.x > from && bar.x < to) over.push_back(bar);
+      }
+      const auto p = std::find_if(j->parameters.begin(), j->parameters.end(),
+                                  [&](const ParameterJudgement& q) { return q.name == categories[k].toStdString(); });
+      if (p == j->parameters.end()) {
+        EXPECT_TRUE(over.empty());
+        continue;
+      }
+      ASSERT_EQ(over.size(), 1u);
+      EXPECT_NEAR(over[0].x, (from + to) / 2, 1e-12);
+      EXPECT_DOUBLE_EQ(over[0].low, values[std::size_t(k)] - 2.0 * p->standard_error);
+      EXPECT_DOUBLE_EQ(over[0].high, values[std::size_t(k)] + 2.0 * p->standard_error);
+      ++matched;
+    }
+    EXPECT_EQ(matched, static_cast<int>(j->parameters.size()));
+    // The value axis shows every error bar whole.
+    const auto* y = qobject_cast<const QValueAxis*>(chart.axes(Qt::Vertical).value(0));
+    ASSERT_NE(y, nullptr);
+    for (const ErrorBar& bar : drawn) {
+      EXPECT_GE(bar.low, y->min());
+      EXPECT_LE(bar.high, y->max());
+    }
+  }
+}
+
+// The figures of a program's section open with the judged models' compare
+// plots, then their residuals, step responses and Bode diagrams, in the
+// order of the figure tool's table (the report sorts by it too).
+TEST(FigurePieces, FigureRankFollowsTheKindsOfTheJudgedModelsFigures) {
+  const std::vector<std::string> files = {
+      "figures/korvane-f-test-compare.png", "figures/dumarel-residuals.png", "figures/lumisk-residual-acf.png",
+      "figures/fenoval-step.png",           "figures/isvarde-bode-magnitude.png", "figures/hollane-bode-phase.png",
+      "figures/fenoval-estimates.png",      "Korvane/korvane_dialog.png",     "figures/corvath-f.png",
+      "figures/korvane-ftest.png"};
+  std::vector<std::size_t> ranks;
+  for (const std::string& file : files) ranks.push_back(FigureRank(file));
+  EXPECT_EQ(ranks, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 6, 6, 6}));
 }
 
 // Only the groups drawn at the plot area's corner (the series) are clipped,
@@ -573,10 +688,12 @@ TEST_F(FiguresTest, BadResultFileLeavesOutOnlyItsFigure) {
     const char* file;
     std::size_t still_drawn;
   } cases[] = {
-      // The judged models' six figures each are drawn from the records, not the result files.
-      {"Dumarel", "dumarel-estimates", "递推结果.txt: line 2: \"oops\" is not a number", 0 + 6},
-      {"Korvane", "korvane-pureaic", "aic.txt: missing", 3 + 3 * 6},
-      {"Lumisk", "lumisk-estimates-model2", "sita_模型二_CARMA.txt", 2 + 2 * 6},
+      // The judged models' five figures each are drawn from the records, not
+      // the result files, and their estimates with ±2σ where the program's own
+      // bar chart of them is not drawn.
+      {"Dumarel", "dumarel-estimates", "递推结果.txt: line 2: \"oops\" is not a number", 0 + 5 + 1},
+      {"Korvane", "korvane-pureaic", "aic.txt: missing", 3 + 3 * 5},
+      {"Lumisk", "lumisk-estimates-model2", "sita_模型二_CARMA.txt", 2 + 2 * 5 + 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
@@ -588,6 +705,10 @@ TEST_F(FiguresTest, BadResultFileLeavesOutOnlyItsFigure) {
     EXPECT_EQ(figures.problems[0].find('\n'), std::string::npos);
     EXPECT_EQ(figures.figures.size(), c.still_drawn);
   }
+  // Lumisk's model two has no bar chart of its estimates now: they are drawn
+  // on their own, a, b and c of the order 2 that its AIC chooses.
+  const ProgramFigures lumisk = BuildProgramFigures("Lumisk", copy.path());
+  EXPECT_EQ(ErrorBars(ChartOf(lumisk, "lumisk-model-two-two-sigma")).size(), 6u);
 }
 
 // ---------------------------------------------------------------------------
@@ -717,6 +838,7 @@ TEST_F(LabFiguresTest, SeriesAreTheSummaryFilesNumbers) {
                 Where(csv, "rms_error", "estimator", estimator));
     }
     EXPECT_EQ(Ys(chart, "c/√N reference"), Where(csv, "reference_1_over_sqrt_n", "estimator", "ls"));
+    EXPECT_EQ(chart.axes(Qt::Vertical).value(0)->titleText(), "rms error of the estimates, |θ\u0302 − θ|");
     EXPECT_NEAR(Ys(chart, "c/√N reference")[0] / Ys(chart, "c/√N reference")[2], 2.0, 1e-12);
   }
   {
@@ -797,6 +919,39 @@ TEST_F(LabFiguresTest, BadSummaryLeavesOutOnlyItsFigures) {
   EXPECT_EQ(paths[0].filename(), "bias-a1.png");
   const QImage image(QString::fromStdString(paths[0].string()));
   EXPECT_EQ(image.size(), kFigureSize);
+}
+
+// Qt draws a rotated text without its combining marks: the hat of θ̂ in a
+// vertical axis title is drawn all the same, in the PNG and in the SVG, and
+// the chart is left as it was.
+TEST_F(LabFiguresTest, AHatInAVerticalAxisTitleIsDrawn) {
+  const sysid::testing::TempDir out;
+  // The dark pixels of the strip left of the plot area, where the axis title is.
+  const auto title_ink = [&](const QString& title) {
+    Figure figure{"hat", "a hat", NewChart("hat")};
+    AddLine(*figure.chart, "line", {{0, 0}, {1, 1}}, ParameterColor(0), LineRole::kEstimate);
+    SetValueAxes(*figure.chart, "x", title);
+    const auto paths = SaveFigure(figure, out.path());
+    EXPECT_NE(figure.chart->axes(Qt::Vertical).value(0)->titleBrush().color().alpha(), 0);
+    EXPECT_NE(sysid::testing::ReadFile(paths[1]).find("<path"), std::string::npos);
+    const QImage image(QString::fromStdString(paths[0].string()));
+    std::vector<QPoint> dark;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < 45; ++x) {
+        if (qGray(image.pixel(x, y)) < 160) dark.push_back({x, y});
+      }
+    }
+    return dark;
+  };
+  // The title reads upwards: the letters' tops face left, and the hats lie
+  // left of them.
+  const std::vector<QPoint> plain = title_ink("θθθθ θθθθ");
+  ASSERT_FALSE(plain.empty());
+  int tops = 45;
+  for (const QPoint& p : plain) tops = std::min(tops, p.x());
+  int hats = 0;
+  for (const QPoint& p : title_ink("θ\u0302θ\u0302θ\u0302θ\u0302 θ\u0302θ\u0302θ\u0302θ\u0302")) hats += p.x() < tops;
+  EXPECT_GE(hats, 8 * 3);
 }
 
 TEST(FigurePieces, ImpulseResponseOfTheMultiStepPlant) {

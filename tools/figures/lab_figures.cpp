@@ -102,7 +102,7 @@ void ConvergenceFigures(const fs::path& dir, ProgramFigures& out) {
                    ParameterColor(static_cast<int>(e)), LineRole::kEstimate, true);
          }
          AddLine(*chart, "c/√N reference", reference, MarkColor(), LineRole::kMark);
-         SetValueAxes(*chart, "record length N (samples)", "rms error of the estimates, |estimate − θ|", nullptr, true,
+         SetValueAxes(*chart, "record length N (samples)", "rms error of the estimates, |θ̂ − θ|", nullptr, true,
                       true);
          return chart;
        });

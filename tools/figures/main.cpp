@@ -4,7 +4,8 @@
 // SVG. A figure whose result file is missing or bad is one line on standard
 // error naming the figure and the file; the other figures are still drawn.
 // sysid-figures --lab FOLDER draws instead the figures of sysid-lab's
-// experiments from FOLDER/lab/ (scripts/run-lab) into FOLDER/lab/figures/.
+// experiments from FOLDER/lab/ (scripts/run-lab) into FOLDER/lab/figures/;
+// sysid-figures --fit FOLDER those of a sysid-fit folder into FOLDER/figures/.
 #include <QApplication>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "fit_figures.h"
 #include "folder_files.h"
 #include "lab_figures.h"
 #include "program_figures.h"
@@ -28,7 +30,7 @@ const sysid::Grammar& FiguresGrammar() {
       "",
       {{"",
         "",
-        {"FOLDER [--program PROGRAM ...]", "--lab FOLDER"},
+        {"FOLDER [--program PROGRAM ...]", "--lab FOLDER", "--fit FOLDER"},
         "Draws the figures of the suite's programs from the result files they wrote in a\n"
         "demonstration folder (FOLDER/Dumarel, FOLDER/Brevane, ...) into FOLDER/figures/,\n"
         "each as <program>-<what>.png and .svg. FOLDER is the demonstration folder\n"
@@ -41,6 +43,9 @@ const sysid::Grammar& FiguresGrammar() {
           "draw instead the figures of sysid-lab's experiments from\n"
           "FOLDER/lab/ (scripts/run-lab) into FOLDER/lab/figures/, each as\n"
           "<experiment>-<what>.png and .svg",
+          sysid::Switch()},
+         {"fit", "", "", "draw instead the figures of a sysid-fit folder (its fit.json and\n"
+          "CSV files) into FOLDER/figures/, each as fit-<what>.png and .svg",
           sysid::Switch()}},
         "A figure whose result file is missing or bad is one line on standard error;\n"
         "the other figures are still drawn.\n"
@@ -62,8 +67,12 @@ int DrawFigures(const sysid::CommandLine& line) {
   const std::filesystem::path folder(line.positionals().front());
   const std::vector<int> chosen_indexes = line.Choices("program");
   const bool lab_mode = line.Has("lab");
+  const bool fit_mode = line.Has("fit");
   if (lab_mode && !chosen_indexes.empty()) {
     throw sysid::CommandLineUsageError("--lab draws the experiments, not --program");
+  }
+  if (fit_mode && (lab_mode || !chosen_indexes.empty())) {
+    throw sysid::CommandLineUsageError("--fit draws a fit's figures, not --lab or --program");
   }
   RequireFolder(folder);
   if (lab_mode) RequireFolder(folder / "lab");
@@ -100,13 +109,15 @@ int DrawFigures(const sysid::CommandLine& line) {
   if (outside()) return 1;
 
   int problems = 0;
+  static const std::vector<std::string> kFit = {"fit"};
   const std::vector<std::string>& names =
-      lab_mode ? sysid::figures::LabExperiments() : sysid::figures::FigurePrograms();
+      fit_mode ? kFit : lab_mode ? sysid::figures::LabExperiments() : sysid::figures::FigurePrograms();
   for (const std::string& name : names) {
     if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), name) == chosen.end()) continue;
     sysid::figures::ProgramFigures figures =
-        lab_mode ? sysid::figures::BuildLabFigures(name, folder / "lab")
-                 : sysid::figures::BuildProgramFigures(name, folder);
+        fit_mode   ? sysid::figures::BuildFitFigures(folder)
+        : lab_mode ? sysid::figures::BuildLabFigures(name, folder / "lab")
+                   : sysid::figures::BuildProgramFigures(name, folder);
     for (const auto& figure : figures.figures) {
       try {
         const auto paths = sysid::figures::SaveFigure(figure, out);

@@ -16,6 +16,7 @@
 #include "corvath.h"
 #include "dumarel.h"
 #include "elvaris.h"
+#include "figure_order.h"
 #include "garvent.h"
 #include "isvarde.h"
 #include "judgement_figures.h"
@@ -64,7 +65,7 @@ void HideFromLegend(QChart& chart, QAbstractSeries* series) {
 
 // ---------------------------------------------------------------------------
 
-void DumarelFigures(const fs::path& dir, ProgramFigures& out) {
+void DumarelFigures(const fs::path& dir, JudgedModels&, ProgramFigures& out) {
   using namespace sysid::dumarel;
   Draw(out, "dumarel-estimates",
        "a(k) and b(k) after each of the 900 steps (递推结果.txt) against the true values, "
@@ -92,7 +93,7 @@ void DumarelFigures(const fs::path& dir, ProgramFigures& out) {
        });
 }
 
-void BrevaneFigures(const fs::path& dir, ProgramFigures& out) {
+void BrevaneFigures(const fs::path& dir, JudgedModels&, ProgramFigures& out) {
   using namespace sysid::brevane;
   Draw(out, "brevane-window",
        "the sliding-window estimates (mdata.txt) against the true trajectories (tdata.txt), "
@@ -151,7 +152,7 @@ std::unique_ptr<QChart> TrajectoryChart(const QString& title,
   return chart;
 }
 
-void GarventFigures(const fs::path& dir, ProgramFigures& out) {
+void GarventFigures(const fs::path& dir, JudgedModels&, ProgramFigures& out) {
   using namespace sysid::garvent;
   Draw(out, "garvent-estimates",
        "a1, a2, b1, b2, c1, c2 after each step (Data3.txt) against their true values",
@@ -172,7 +173,7 @@ void GarventFigures(const fs::path& dir, ProgramFigures& out) {
        });
 }
 
-void ElvarisFigures(const fs::path& dir, ProgramFigures& out) {
+void ElvarisFigures(const fs::path& dir, JudgedModels&, ProgramFigures& out) {
   using namespace sysid::elvaris;
   Draw(out, "elvaris-estimates",
        "a1, a2, b1, b2 after each of the 600 steps (IV.txt) against their true values", [&] {
@@ -184,7 +185,7 @@ void ElvarisFigures(const fs::path& dir, ProgramFigures& out) {
        });
 }
 
-void CorvathFigures(const fs::path& dir, ProgramFigures& out) {
+void CorvathFigures(const fs::path& dir, JudgedModels&, ProgramFigures& out) {
   using namespace sysid::corvath;
   Draw(out, "corvath-loss", "the loss v(n) of the least-squares fit of each order (shuchu.txt)",
        [&] {
@@ -213,7 +214,7 @@ void CorvathFigures(const fs::path& dir, ProgramFigures& out) {
 }
 
 void MultiStepFigures(const fenoval::MultiStepConfig& config, const std::string& program,
-                      const fs::path& dir, ProgramFigures& out) {
+                      const fs::path& dir, JudgedModels& judged, ProgramFigures& out) {
   using namespace sysid::fenoval;
   const std::string title_name = program == "Fenoval" ? "Fenoval" : "Hollane";
   const std::string stem = program == "Fenoval" ? "fenoval" : "hollane";
@@ -239,7 +240,7 @@ void MultiStepFigures(const fenoval::MultiStepConfig& config, const std::string&
        });
   Draw(out, stem + "-estimates",
        std::string("stage 2 (plant) and stage 3 (noise filter) estimates (") + config.result_file +
-           ") against the true values",
+           ") against the true values, with their ±2σ error bars (two standard errors)",
        [&] {
          const int n = config.plant_parameters;
          const results::MultiStepResults r = results::ReadMultiStep(dir, config);
@@ -250,13 +251,14 @@ void MultiStepFigures(const fenoval::MultiStepConfig& config, const std::string&
          categories << "d1" << "d2";
          std::vector<double> truth(kPlantTruth.begin(), kPlantTruth.begin() + n);
          truth.insert(truth.end(), kNoiseFilterTruth.begin(), kNoiseFilterTruth.end());
-         return NewBarChart(Q(title_name + ": stages 2 and 3 against the truth"), categories,
-                            {{"true", truth, true}, {"estimate", estimate, false}},
+         return NewBarChart(Q(title_name + ": stages 2 and 3 against the truth, ±2σ"), categories,
+                            {{"true", truth, true},
+                             {"estimate", estimate, false, judged.TwoSigma(program, categories)}},
                             "parameter value");
        });
 }
 
-void TessaryFigures(const fs::path& dir, ProgramFigures& out) {
+void TessaryFigures(const fs::path& dir, JudgedModels&, ProgramFigures& out) {
   using namespace sysid::tessary;
   Draw(out, "tessary-states",
        "the measured states (simu.txt) against the states simulated with tessary's printed "
@@ -331,7 +333,7 @@ void BodeFigures(const std::string& program, const std::string& stem, const Tran
   SetValueAxes(*chart, "frequency ω (rad/s)", magnitude ? "magnitude (dB)" : "phase (degrees)",
                &y, true);
   out.figures.push_back(
-      {stem + (magnitude ? "-bode-magnitude" : "-bode-phase"),
+      {stem + "-" + std::string(magnitude ? kBodeMagnitudeKind : kBodePhaseKind),
        std::string(magnitude ? "Bode magnitude" : "Bode phase") +
            " of the continuous and the discrete form of the demonstration's transfer function",
        std::move(chart)});
@@ -346,7 +348,8 @@ void BilinearFigures(const std::string& program, const std::string& stem, const 
     BodeFigures(program, stem, given, conversion.converted, out, true);
     BodeFigures(program, stem, given, conversion.converted, out, false);
   } catch (const std::exception& e) {
-    out.problems.push_back(stem + "-bode-magnitude, " + stem + "-bode-phase not drawn: " +
+    out.problems.push_back(stem + "-" + std::string(kBodeMagnitudeKind) + ", " + stem + "-" +
+                           std::string(kBodePhaseKind) + " not drawn: " +
                            e.what());
   }
 }
@@ -381,7 +384,7 @@ QList<QPointF> Points(const results::Criterion& criterion) {
   return points;
 }
 
-void KorvaneFigures(const fs::path& dir, ProgramFigures& out) {
+void KorvaneFigures(const fs::path& dir, JudgedModels& judged, ProgramFigures& out) {
   Draw(out, "korvane-aic", "AIC of each order of the order recursion (sita_aic.txt), the chosen order marked",
        [&] {
          const results::KorvaneSearch s = results::ReadKorvaneAic(dir);
@@ -426,7 +429,7 @@ void KorvaneFigures(const fs::path& dir, ProgramFigures& out) {
        });
   Draw(out, "korvane-estimates",
        "the estimates of each method (sita_aic.txt, sita_f.txt, sita.txt) against the plant's "
-       "coefficients",
+       "coefficients, each with its ±2σ error bar (two standard errors)",
        [&] {
          const results::OrderedEstimates aic = results::ReadKorvaneAic(dir).fit;
          const results::OrderedEstimates f = results::ReadKorvaneFTest(dir).fit;
@@ -444,19 +447,20 @@ void KorvaneFigures(const fs::path& dir, ProgramFigures& out) {
          const auto both = [n](const results::OrderedEstimates& fit) {
            return Joined(results::CoefficientsUpTo(fit, 'a', n), results::CoefficientsUpTo(fit, 'b', n));
          };
-         return NewBarChart("Korvane: estimates of the three methods against the plant",
-                            Names('a', n) + Names('b', n),
+         const QStringList names = Names('a', n) + Names('b', n);
+         return NewBarChart("Korvane: estimates of the three methods against the plant, ±2σ", names,
                             {{"true", Joined(a_true, b_true), true},
-                             {"AIC order recursion", both(aic), false},
-                             {"F-test", both(f), false},
-                             {"pure AIC search", both(pure), false}},
+                             {"AIC order recursion", both(aic), false,
+                              judged.TwoSigma("Korvane (AIC order recursion)", names)},
+                             {"F-test", both(f), false, judged.TwoSigma("Korvane (F-test)", names)},
+                             {"pure AIC search", both(pure), false, judged.TwoSigma("Korvane (pure AIC)", names)}},
                             "coefficient value");
        });
 }
 
-void LumiskFigures(const fs::path& dir, ProgramFigures& out) {
+void LumiskFigures(const fs::path& dir, JudgedModels& judged, ProgramFigures& out) {
   using namespace sysid::lumisk;
-  Draw(out, "lumisk-residual-acf",
+  Draw(out, "lumisk-" + std::string(kResidualAutocorrelationKind),
        "the autocorrelation of the CAR and the CARMA fit's residuals (ZZZ.txt: output minus "
        "fit) with the 95 % band",
        [&] {
@@ -487,7 +491,7 @@ void LumiskFigures(const fs::path& dir, ProgramFigures& out) {
     Draw(out, stem,
          "the CAR and CARMA estimates (" + ResultsFileName(model_one, 2) + ", " +
              ResultsFileName(model_one, 3) + ") against the plant of " +
-             (model_one ? "model one" : "model two"),
+             (model_one ? "model one" : "model two") + ", the CARMA estimates with their ±2σ error bars",
          [&] {
            const LumiskPlant& plant = PlantOf(model_one);
            const results::LumiskModel model = results::ReadLumiskModel(dir, model_one);
@@ -506,12 +510,15 @@ void LumiskFigures(const fs::path& dir, ProgramFigures& out) {
              return Joined(Joined(results::CoefficientsUpTo(fit, 'a', n), results::CoefficientsUpTo(fit, 'b', n)),
                            results::CoefficientsUpTo(fit, 'c', nc));
            };
-           return NewBarChart(QString("Lumisk: model %1, estimates against the plant")
+           const QStringList names = Names('a', n) + Names('b', n) + Names('c', nc);
+           // The judged model is the CARMA fit.
+           return NewBarChart(QString("Lumisk: model %1, estimates against the plant, CARMA ±2σ")
                                   .arg(model_one ? "one" : "two"),
-                              Names('a', n) + Names('b', n) + Names('c', nc),
+                              names,
                               {{"true", truth, true},
                                {"CAR estimate", all(model.car), false},
-                               {"CARMA estimate", all(model.carma), false}},
+                               {"CARMA estimate", all(model.carma), false,
+                                judged.TwoSigma(model_one ? "Lumisk (model one)" : "Lumisk (model two)", names)}},
                               "coefficient value");
          });
   }
@@ -531,7 +538,7 @@ void Draw(ProgramFigures& out, const std::string& name, const std::string& capti
 namespace {
 
 // The figures of each program of the manifest, by its name.
-using ProgramFigureBuilder = std::function<void(const fs::path& dir, ProgramFigures& out)>;
+using ProgramFigureBuilder = std::function<void(const fs::path& dir, JudgedModels& judged, ProgramFigures& out)>;
 
 const std::map<std::string_view, ProgramFigureBuilder>& ProgramFigureBuilders() {
   static const std::map<std::string_view, ProgramFigureBuilder> kBuilders = {
@@ -540,17 +547,17 @@ const std::map<std::string_view, ProgramFigureBuilder>& ProgramFigureBuilders() 
       {"Garvent", GarventFigures},
       {"Elvaris", ElvarisFigures},
       {"Corvath", CorvathFigures},
-      {"Fenoval", [](const fs::path& dir, ProgramFigures& out) {
-         MultiStepFigures(fenoval::kFenoval, "Fenoval", dir, out);
+      {"Fenoval", [](const fs::path& dir, JudgedModels& judged, ProgramFigures& out) {
+         MultiStepFigures(fenoval::kFenoval, "Fenoval", dir, judged, out);
        }},
-      {"Hollane", [](const fs::path& dir, ProgramFigures& out) {
-         MultiStepFigures(fenoval::kHollane, "Hollane", dir, out);
+      {"Hollane", [](const fs::path& dir, JudgedModels& judged, ProgramFigures& out) {
+         MultiStepFigures(fenoval::kHollane, "Hollane", dir, judged, out);
        }},
       {"Tessary", TessaryFigures},
-      {"Isvarde", [](const fs::path& dir, ProgramFigures& out) {
+      {"Isvarde", [](const fs::path& dir, JudgedModels&, ProgramFigures& out) {
          BilinearFigures("Isvarde", "isvarde", dir, out);
        }},
-      {"Jorvick", [](const fs::path& dir, ProgramFigures& out) {
+      {"Jorvick", [](const fs::path& dir, JudgedModels&, ProgramFigures& out) {
          BilinearFigures("Jorvick", "jorvick", dir, out);
        }},
       {"Korvane", KorvaneFigures},
@@ -587,8 +594,11 @@ ProgramFigures BuildProgramFigures(const std::string& program, const fs::path& f
     out.problems.push_back(program + ": the figure tool draws no figures of it");
     return out;
   }
-  builder->second(dir, out);
-  JudgementFigures(program, folder, out);
+  // The models are judged first: the program's own bar charts of their
+  // estimates carry the error bars.
+  JudgedModels judged(program, folder, out);
+  builder->second(dir, judged, out);
+  JudgementFigures(judged, out);
   return out;
 }
 

@@ -8,9 +8,11 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "dumarel.h"
 #include "elvaris.h"
+#include "figure_order.h"
 #include "corvath.h"
 #include "garvent.h"
 #include "multi_step.h"
@@ -415,7 +417,12 @@ ProgramReport CollectProgram(const std::filesystem::path& folder, const std::str
       p.figures.push_back(name + "/" + file.disk_name);
     }
   }
-  std::sort(p.figures.begin(), p.figures.end());
+  // The judged model's figures first, in the figure tool's order (the compare
+  // plot, the residuals, the step response, the Bode diagram), then the rest
+  // by name.
+  std::sort(p.figures.begin(), p.figures.end(), [](const std::string& a, const std::string& b) {
+    return std::pair(figures::FigureRank(a), a) < std::pair(figures::FigureRank(b), b);
+  });
   if (p.runs.empty()) return p;
   try {
     reader->read(Context{dir, encoding}, p);

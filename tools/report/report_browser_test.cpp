@@ -171,6 +171,31 @@ document.getElementById('page').addEventListener('load', function () {
   EXPECT_EQ(ProbeValue(dom, "data-path-captions"), "0");
 }
 
+// Printed (A4, the page's print style): two figures to a row at about the
+// size they have on the screen, short consoles whole, long ones folded;
+// one figure to a row made the demonstration over fifty pages.
+TEST_F(BrowserPage, PrintsInFewPages) {
+  constexpr int kMostPages = 30;
+  if (Shell("command -v pdfinfo >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "pdfinfo is not installed (scripts/install-deps installs poppler-utils); the printed "
+                    "page was not counted";
+  }
+  const auto pdf = dir_.path() / "page.pdf";
+  ASSERT_EQ(RunBrowser(browser_, dir_.path(), "--no-pdf-header-footer --print-to-pdf=" + Quoted(pdf),
+                       "file://" + (folder_ / "report.html").string(), dir_.path() / "stdout.txt"),
+            0)
+      << ReadFile(dir_.path() / "chromium.log");
+  const auto info = dir_.path() / "pdfinfo.txt";
+  ASSERT_EQ(Shell("pdfinfo " + Quoted(pdf) + " >" + Quoted(info)), 0);
+  const std::string text = ReadFile(info);
+  const auto at = text.find("Pages:");
+  ASSERT_NE(at, std::string::npos) << text;
+  const int pages = std::atoi(text.c_str() + at + 6);
+  EXPECT_GT(pages, 1);
+  EXPECT_LE(pages, kMostPages);
+  EXPECT_NE(text.find("(A4)"), std::string::npos) << text;
+}
+
 TEST_F(BrowserPage, DrawsThePage) {
   const auto shot = dir_.path() / "page.png";
   ASSERT_EQ(RunBrowser(browser_, dir_.path(), "--screenshot=" + Quoted(shot),

@@ -19,7 +19,7 @@ namespace {
 
 // The print style and the screen style in one: no fonts fetched, no scripts.
 // (No ">" in it: the writer would escape it inside <style>.)
-constexpr const char* kStyle = R"(
+constexpr const char* kStyle = R"css(
 body { font-family: sans-serif; margin: 2em auto; max-width: 72em; padding: 0 1em; color: #222; line-height: 1.4; overflow-wrap: anywhere; }
 h1 { font-size: 1.6em; }
 h2 { border-bottom: 1px solid #bbb; padding-bottom: 0.2em; margin-top: 2.2em; }
@@ -42,15 +42,32 @@ figure { display: inline-block; max-width: 100%; margin: 0.5em 1em 0.5em 0; }
 figure img { max-width: 100%; border: 1px solid #ddd; }
 figcaption { font-size: 0.85em; color: #555; }
 section.lab { margin-left: 1em; }
+@page { size: A4; margin: 12mm; }
 @media print {
-  body { max-width: none; margin: 0; font-size: 10pt; }
+  body { max-width: none; margin: 0; padding: 0; font-size: 9pt; line-height: 1.3; overflow-wrap: normal; }
   a { color: inherit; text-decoration: none; }
-  section { break-before: page; }
-  pre { white-space: pre-wrap; border: none; background: none; }
+  h1 { font-size: 15pt; margin: 0 0 0.4em; }
+  h2 { font-size: 13pt; margin: 1.4em 0 0.4em; }
+  h3 { font-size: 10.5pt; margin: 0.9em 0 0.3em; }
+  h4 { font-size: 9.5pt; margin: 0.6em 0 0.2em; }
+  h2, h3, h4 { break-after: avoid; }
+  p { margin: 0.35em 0; }
+  #laboratory { break-before: page; }
+  pre { white-space: pre-wrap; border: none; background: none; font-size: 7.5pt; padding: 0; margin: 0.3em 0; }
   pre.console { max-height: none; overflow: visible; }
-  figure img { max-width: 45%; }
+  details.folded summary { font-style: italic; }
+  div.model math { font-size: 7pt; margin: 0.2em 0 0.4em 0.5em; }
+  div.wide { overflow: visible; }
+  table { font-size: 8pt; margin: 0.4em 0; }
+  th, td { padding: 0.05em 0.4em; }
+  tr, figure, div.model, div.validation { break-inside: avoid; }
+  table.lab-summary { font-size: 7pt; }
+  figure { width: 48%; margin: 0.2em 1.5% 0.4em 0; vertical-align: top; }
+  figure img { width: 100%; border: none; }
+  figcaption { font-size: 7pt; line-height: 1.2; }
+  ul.files { columns: 2; font-size: 8pt; margin: 0.3em 0; }
 }
-)";
+)css";
 
 // Console outputs longer than this many lines fold (details).
 constexpr long kFoldedLines = 30;
@@ -167,15 +184,8 @@ const ParameterJudgement* ParameterOf(const ModelJudgement* model, const std::st
   return nullptr;
 }
 
-// Lags outside a 99 % band beyond chance: more than one in twenty of those
-// tested (and more than one).
-bool TooManyOutside(const CorrelationTest& test) { return test.outside > std::max(1, test.tested / 20); }
-
-// White residuals, uncorrelated with the input: neither correlation has too
-// many lags outside its band, and Ljung-Box's p is at least 0.01.
 bool ResidualsWhite(const ModelJudgement& j) {
-  return !TooManyOutside(j.autocorrelation) && !TooManyOutside(j.cross_correlation) &&
-         j.ljung_box.p_value >= 0.01;
+  return sysid::ResidualsWhite(j.autocorrelation, j.cross_correlation, j.ljung_box);
 }
 
 std::string VerdictWord(const ModelJudgement& j) { return ResidualsWhite(j) ? "white" : "not white"; }
@@ -460,7 +470,7 @@ void WriteSection(Page& page, const std::filesystem::path& folder, const Program
     const auto lines = std::count(run.console.begin(), run.console.end(), '\n');
     if (lines > kFoldedLines) {
       page.Start("details", {{"class", "folded"}});
-      page.Element("summary", StrFormat("%td lines: open to read them", lines));
+      page.Element("summary", StrFormat("%td lines, folded: open them here, or read the file linked above", lines));
       page.Element("pre", run.console, {{"class", "console"}});
       page.End();
     } else {

@@ -36,6 +36,7 @@ struct ParsedPage {
   std::set<std::string> ids;
   std::vector<std::string> links;   // href of every <a>
   std::vector<std::string> images;  // src of every <img>
+  std::map<std::string, std::vector<std::string>> section_images;  // in the order of the page
   std::map<std::string, std::string> row_status, row_error, row_text;
   std::map<std::string, std::string> section_status, section_text;
   // Per sysid-lab experiment: the data-value and the shown text of every cell
@@ -57,7 +58,10 @@ ParsedPage ParsePage(const std::string& html) {
       if (!id.empty()) page.ids.insert(id);
       const auto name = xml.name();
       if (name == u"a") page.links.push_back(attributes.value("href").toString().toStdString());
-      if (name == u"img") page.images.push_back(attributes.value("src").toString().toStdString());
+      if (name == u"img") {
+        page.images.push_back(attributes.value("src").toString().toStdString());
+        if (!sections.empty()) page.section_images[sections.back()].push_back(page.images.back());
+      }
       if (name == u"tr" && id.rfind("row-", 0) == 0) {
         row = id.substr(4);
         page.row_status[row] = attributes.value("data-status").toString().toStdString();
@@ -227,6 +231,29 @@ TEST_F(DemoPage, EveryProgramHasItsRowAndItsSection) {
     EXPECT_NE(page.section_text.at("lumisk").find("辨识参数："), std::string::npos);
     EXPECT_NE(page.section_text.at("korvane").find("$ korvane --run --method pureaic"), std::string::npos);
   }
+}
+
+// A section's figures open with the judged models' compare plots, then
+// their residuals, step responses and Bode diagrams; the program's own
+// figures follow.
+TEST_F(DemoPage, EachSectionShowsTheJudgedModelsFiguresFirst) {
+  if (!SYSID_REPORT_DIALOGS) GTEST_SKIP() << "a build without the figure tool draws no figures";
+  const ParsedPage page = ParsePage(ReadFile(folder_ / "report.html"));
+  ASSERT_EQ(page.error, "");
+  EXPECT_EQ(page.section_images.at("fenoval"),
+            (std::vector<std::string>{"figures/fenoval-compare.png", "figures/fenoval-residuals.png",
+                                      "figures/fenoval-step.png", "figures/fenoval-bode-magnitude.png",
+                                      "figures/fenoval-bode-phase.png", "figures/fenoval-estimates.png",
+                                      "figures/fenoval-impulse.png"}));
+  const std::vector<std::string>& korvane = page.section_images.at("korvane");
+  ASSERT_GE(korvane.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(korvane.begin(), korvane.begin() + 3),
+            (std::vector<std::string>{"figures/korvane-aic-order-recursion-compare.png",
+                                      "figures/korvane-f-test-compare.png", "figures/korvane-pure-aic-compare.png"}));
+  const std::vector<std::string>& lumisk = page.section_images.at("lumisk");
+  ASSERT_GE(lumisk.size(), 5u);
+  EXPECT_EQ(lumisk[2], "figures/lumisk-model-one-residuals.png");
+  EXPECT_EQ(lumisk[4], "figures/lumisk-residual-acf.png");
 }
 
 // What a section shows of its judged models, read back from the page.
