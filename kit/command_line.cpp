@@ -435,6 +435,13 @@ CommandLine::CommandLine(const Grammar& grammar, const std::vector<std::string>&
         return;
       }
     }
+    const std::size_t times =
+        rows[i].check.kind == FlagKind::kSwitch ? values.size()
+                                                : values.size() / static_cast<std::size_t>(rows[i].values);
+    if (grammar.each_flag_once && !rows[i].repeatable && times > 1) {
+      usage_problem_ = "--" + rows[i].name + " given twice";
+      return;
+    }
     values_.push_back(std::move(values));
   }
   // CLI11 lists a flag once for each value it took.

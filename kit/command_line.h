@@ -96,6 +96,7 @@ struct FlagRow {
   std::string help;        // UTF-8; each "\n" starts a continuation line
   FlagCheck check;
   int values = 1;          // values the flag takes after it ("--line FOLDER NAME": 2)
+  bool repeatable = false; // may be given more than once under Grammar::each_flag_once
 };
 
 // One command of a tool; a tool without commands has one, named "".
@@ -116,6 +117,9 @@ struct Grammar {
   std::string description;          // UTF-8: the tool's help, before its commands
   std::vector<Command> commands;
   std::string epilogue;             // UTF-8: the tool's help, after its commands
+  // A flag given twice is a usage problem ("--runs given twice"), unless its
+  // row is repeatable. Off for tools whose flags are actions in order.
+  bool each_flag_once = false;
 };
 
 // The words of a check as a refusal and the help state it: "a whole number

@@ -93,6 +93,47 @@ TEST(CommandLine, ParsesEachFormOrNamesItsProblem) {
   EXPECT_EQ(write.WholeNumber("length"), -3);
 }
 
+// A tool that takes each flag once refuses the second, whatever its kind,
+// except on a row that may be repeated.
+TEST(CommandLine, EachFlagOnceRefusesAFlagGivenTwice) {
+  static const Grammar once{
+      "once",
+      "",
+      "",
+      {{"",
+        "",
+        {},
+        "",
+        {},
+        {{"runs", "N", "200", "number of runs", WholeNumber({1}, {100})},
+         {"json", "", "", "JSON", Switch()},
+         {"line", "FOLDER NAME", "", "two values", Text(), 2},
+         {"tag", "T", "", "a tag, repeatable", Text(), 1, true}},
+        ""}},
+      "",
+      true};
+  struct Case {
+    std::vector<std::string> args;
+    std::string problem;
+  } cases[] = {
+      {{"--runs", "5", "--json", "--line", "f", "n", "--tag", "a"}, ""},
+      {{"--tag", "a", "--tag", "b"}, ""},
+      {{"--runs", "5", "--runs=7"}, "--runs given twice"},
+      {{"--runs", "5", "--runs", "5"}, "--runs given twice"},
+      {{"--json", "--json"}, "--json given twice"},
+      {{"--line", "f", "n", "--line", "g", "m"}, "--line given twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(CommandLine(once, c.args).usage_problem(), c.problem);
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCommandLine(once, {"--runs", "1", "--runs", "2"}, out, err,
+                           [](const CommandLine&) { return 0; }),
+            2);
+  EXPECT_EQ(err.str(), "once: --runs given twice (see once --help)\n");
+}
+
 TEST(CommandLine, HelpCountsAnywhereAndNamesTheCommand) {
   struct Case {
     std::vector<std::string> args;

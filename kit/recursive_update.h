@@ -7,10 +7,10 @@
 // variables q = P z and s = phi^T q); the rest of the step is the same:
 //
 //   K(i)      = q(i) / (1 + s)
-//   theta(i)  = theta(i) + K(i) (y - phi^T theta)   phi^T theta by matmul, with
+//   theta(i)  = theta(i) + K(i) (y - phi^T theta)   phi^T theta by the product, with
 //                                                   the theta of the last step
 //   P         = (I - K phi^T) P                     K phi^T and the product by
-//                                                   matmul, the product formed
+//                                                   SmallMatmul, the product formed
 //                                                   apart and copied into P
 //
 // P is never symmetrised. Everything lives on the stack: nothing is allocated.
@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-#include "matrix.h"
+#include "small_matrix.h"
 
 namespace sysid {
 
@@ -33,18 +33,18 @@ void UpdateInGainForm(const double* q, double s, const double* phi, double y, do
   for (int i = 0; i < N; ++i) gain[i] = q[i] / (1 + s);
 
   double prediction;
-  matmul(phi, theta, 1, N, 1, &prediction);
+  prediction = SmallDot<N>(phi, theta);
   const double error = y - prediction;
   for (int i = 0; i < N; ++i) theta[i] = theta[i] + gain[i] * error;
 
   double gain_phi[N * N];
-  matmul(gain, phi, N, 1, N, gain_phi);
+  SmallMatmul<N, 1, N>(gain, phi, gain_phi);
   double shrink[N * N];
   for (int i = 0; i < N; ++i) {
     for (int j = 0; j < N; ++j) shrink[i * N + j] = (i == j ? 1.0 : 0.0) - gain_phi[i * N + j];
   }
   double product[N * N];
-  matmul(shrink, p, N, N, N, product);
+  SmallMatmul<N, N, N>(shrink, p, product);
   std::copy(product, product + N * N, p);
 }
 

@@ -24,27 +24,49 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view contents
 }
 
 bool ReplaceFileWhole(const std::filesystem::path& file, std::string_view contents) {
+  FileReplacement replacement(file);
+  return replacement.Append(contents) && replacement.Commit();
+}
+
+FileReplacement::FileReplacement(const std::filesystem::path& file) : file_(file) {
   std::string name = file.string() + ".XXXXXX";
   std::vector<char> temporary(name.begin(), name.end());
   temporary.push_back('\0');
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t written = 0; ok && written < contents.size();) {
-    const ssize_t n = write(fd, contents.data() + written, contents.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) written += static_cast<std::size_t>(n);
+  fd_ = mkstemp(temporary.data());
+  ok_ = fd_ >= 0;
+  temporary_ = temporary.data();
+}
+
+FileReplacement::~FileReplacement() {
+  if (fd_ >= 0) {
+    close(fd_);
+    unlink(temporary_.c_str());
   }
+}
+
+bool FileReplacement::Append(std::string_view contents) {
+  for (std::size_t written = 0; ok_ && written < contents.size();) {
+    const ssize_t n = write(fd_, contents.data() + written, contents.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    ok_ = n > 0;
+    if (ok_) written += static_cast<std::size_t>(n);
+  }
+  return ok_;
+}
+
+bool FileReplacement::Commit() {
+  if (fd_ < 0) return false;
   // mkstemp creates the file for its owner alone; a result file is as
   // readable as any other the program writes.
   const mode_t mask = umask(0);
   umask(mask);
-  ok = ok && fchmod(fd, 0666 & ~mask) == 0;
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temporary.data(), file.c_str()) == 0;
-  if (!ok) unlink(temporary.data());
+  bool ok = ok_ && fchmod(fd_, 0666 & ~mask) == 0;
+  ok = ok && fsync(fd_) == 0;
+  ok = close(fd_) == 0 && ok;
+  fd_ = -1;
+  ok = ok && std::rename(temporary_.c_str(), file_.c_str()) == 0;
+  if (!ok) unlink(temporary_.c_str());
+  ok_ = false;
   return ok;
 }
 

@@ -24,6 +24,28 @@ namespace sysid {
 // Creates or replaces the file called `utf8_name` in `dir` (the name in the
 // encoding setting) with `contents`, written as they stand. Throws RunError
 // naming the file when it cannot be created or written completely.
+// A file replaced as ReplaceFileWhole replaces it, its contents appended a
+// part at a time: they go to the temporary beside it, which Commit() flushes
+// to the disk and renames over the file. A replacement not committed (or
+// whose writes failed) removes its temporary and leaves the earlier file.
+class FileReplacement {
+ public:
+  explicit FileReplacement(const std::filesystem::path& file);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // False once a write has failed (and for every append after it).
+  bool Append(std::string_view contents);
+  [[nodiscard]] bool Commit();
+
+ private:
+  std::filesystem::path file_;
+  std::string temporary_;
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
 void WriteTextFile(const std::filesystem::path& dir, std::string_view utf8_name,
                    std::string_view contents);
 

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,26 @@ TEST(WriteTextFile, ReplacesTheFileOrSaysWhichFailed) {
 
 // A write that fails half way (the file-size limit stands in for a full
 // disk) leaves the earlier file whole and no temporary beside it.
+// Parts appended one after another replace the file only on Commit(); a
+// replacement dropped before it leaves the earlier file and no temporary.
+TEST(FileReplacement, PartsReplaceTheFileOnlyWhenCommitted) {
+  TempDir dir;
+  ASSERT_TRUE(WriteWholeFile(dir / "table.csv", "earlier\n"));
+  {
+    FileReplacement dropped(dir / "table.csv");
+    ASSERT_TRUE(dropped.Append("a,b\n"));
+  }
+  EXPECT_EQ(ReadFile(dir / "table.csv"), "earlier\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  FileReplacement replacement(dir / "table.csv");
+  ASSERT_TRUE(replacement.Append("a,b"));
+  ASSERT_TRUE(replacement.Append("\n1,2\n"));
+  EXPECT_EQ(ReadFile(dir / "table.csv"), "earlier\n");
+  ASSERT_TRUE(replacement.Commit());
+  EXPECT_EQ(ReadFile(dir / "table.csv"), "a,b\n1,2\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
 TEST(ReplaceFileWhole, AFailedWriteLeavesTheEarlierFile) {
   TempDir dir;
   ASSERT_TRUE(ReplaceFileWhole(dir / "runs.csv", "earlier\n"));

@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "matrix.h"
+#include "small_matrix.h"
 #include "signal_file.h"
 #include "text_file.h"
 

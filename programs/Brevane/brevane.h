@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "matrix.h"
+#include "small_matrix.h"
 
 namespace sysid::brevane {
 
@@ -52,7 +53,7 @@ inline constexpr double kWindowRemove = -1.0;
 // Takes the sample y with regressor phi (N values) into the least-squares
 // estimate (weight kWindowAdd) or out of it (weight kWindowRemove): with
 // g = P phi, r = phi^T P, s = r phi, the prediction phi^T theta and
-// M = (g phi^T) P, each by matmul,
+// M = (g phi^T) P, each a fixed-size product,
 //   theta_out(i) = theta(i) + g(i) (y - phi^T theta) / (s + weight)
 //   p_out(i, j)  = P(i, j) - M(i, j) / (s + weight).
 // Removal divides by s - 1 and adds: the addition with the weight reversed.
@@ -60,12 +61,12 @@ template <int N>
 void WindowStep(const double* p, const double* theta, const double* phi, double y, double weight,
                 double* p_out, double* theta_out) {
   double g[N], r[N], s, prediction, g_phi[N * N], m[N * N];
-  matmul(p, phi, N, N, 1, g);
-  matmul(phi, p, 1, N, N, r);
-  matmul(r, phi, 1, N, 1, &s);
-  matmul(phi, theta, 1, N, 1, &prediction);
-  matmul(g, phi, N, 1, N, g_phi);
-  matmul(g_phi, p, N, N, N, m);
+  SmallMatmul<N, N, 1>(p, phi, g);
+  SmallMatmul<1, N, N>(phi, p, r);
+  s = SmallDot<N>(r, phi);
+  prediction = SmallDot<N>(phi, theta);
+  SmallMatmul<N, 1, N>(g, phi, g_phi);
+  SmallMatmul<N, N, N>(g_phi, p, m);
   for (int i = 0; i < N; ++i) {
     theta_out[i] = theta[i] + g[i] * (y - prediction) / (s + weight);
     for (int j = 0; j < N; ++j) p_out[i * N + j] = p[i * N + j] - m[i * N + j] / (s + weight);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console.h"
-#include "matrix.h"
+#include "small_matrix.h"
 #include "signal_file.h"
 #include "text_file.h"
 #include "text.h"

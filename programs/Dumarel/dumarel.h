@@ -23,7 +23,7 @@
 #include <span>
 #include <vector>
 
-#include "matrix.h"
+#include "small_matrix.h"
 
 namespace sysid::dumarel {
 
@@ -61,26 +61,25 @@ struct ForgettingFactorSettings {
 
 // One step of recursive least squares with forgetting factor lambda for a
 // model of N parameters, y = phi^T theta + v: with r = phi^T P, s = r phi,
-// g = P phi and the prediction phi^T theta, each by matmul,
+// g = P phi and the prediction phi^T theta, each a fixed-size product,
 //   P     <- (P - (g r) / (lambda + s)) / lambda, from P as it stood
 //   theta <- theta + g / (lambda + s) (y - phi^T theta).
 template <int N>
 void ForgettingFactorStep(double lambda, const double* phi, double target, double* theta,
                           double* p) {
   double r[N], g[N], m[N * N];
-  matmul(phi, p, 1, N, N, r);
+  SmallMatmul<1, N, N>(phi, p, r);
   double s = r[0] * phi[0];
   for (int i = 1; i < N; ++i) s = s + r[i] * phi[i];
-  matmul(p, phi, N, N, 1, g);
+  SmallMatmul<N, N, 1>(p, phi, g);
   double gain[N];
   for (int i = 0; i < N; ++i) gain[i] = g[i] / (lambda + s);
-  matmul(g, r, N, 1, N, m);
+  SmallMatmul<N, 1, N>(g, r, m);
   for (int i = 0; i < N * N; ++i) {
     p[i] = p[i] - m[i] / (lambda + s);
     p[i] = p[i] / lambda;
   }
-  double prediction;
-  matmul(phi, theta, 1, N, 1, &prediction);
+  const double prediction = SmallDot<N>(phi, theta);
   for (int i = 0; i < N; ++i) theta[i] = theta[i] + gain[i] * (target - prediction);
 }
 

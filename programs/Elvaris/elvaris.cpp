@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console.h"
-#include "matrix.h"
+#include "small_matrix.h"
 #include "recursive_update.h"
 #include "signal_file.h"
 #include "text.h"
@@ -100,7 +100,7 @@ void RecursiveIv::Step(std::span<const double> u, std::span<const double> y, int
   InstrumentalVariableStep<4>(phi, z, y[t], theta_.data(), p_);
   // The auxiliary model's output with the estimate just updated.
   x_before_ = last_x_;
-  matmul(z, theta_.data(), 1, 4, 1, &last_x_);
+  last_x_ = SmallDot<4>(z, theta_.data());
 }
 
 int RunElvaris(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {

@@ -30,7 +30,7 @@
 #include <span>
 #include <vector>
 
-#include "matrix.h"
+#include "small_matrix.h"
 #include "recursive_update.h"
 
 namespace sysid::elvaris {
@@ -50,14 +50,14 @@ struct IvSettings {
 };
 
 // One step of instrumental variables for N parameters on the sample y with
-// regressor phi and instrument z: q = P z, s = phi^T q, each by matmul, then
+// regressor phi and instrument z: q = P z, s = phi^T q, each a fixed-size product, then
 // the gain-form update.
 template <int N>
 void InstrumentalVariableStep(const double* phi, const double* z, double y, double* theta,
                               double* p) {
   double q[N], s;
-  matmul(p, z, N, N, 1, q);
-  matmul(phi, q, 1, N, 1, &s);
+  SmallMatmul<N, N, 1>(p, z, q);
+  s = SmallDot<N>(phi, q);
   UpdateInGainForm<N>(q, s, phi, y, theta, p);
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console.h"
-#include "matrix.h"
+#include "small_matrix.h"
 #include "recursive_update.h"
 #include "signal_file.h"
 #include "text_file.h"
@@ -72,8 +72,7 @@ double RecursiveExtendedLs::Step(std::span<const double> u, std::span<const doub
   ExtendedLsStep<6>(phi, y[k], theta_.data(), p_);
 
   // The residual with the new estimate stands in for the noise from now on.
-  double fitted;
-  matmul(phi, theta_.data(), 1, 6, 1, &fitted);
+  const double fitted = SmallDot<6>(phi, theta_.data());
   const double residual = y[k] - fitted;
   residual_before_ = last_residual_;
   last_residual_ = residual;

@@ -27,7 +27,7 @@
 #include <span>
 #include <vector>
 
-#include "matrix.h"
+#include "small_matrix.h"
 #include "recursive_update.h"
 
 namespace sysid::garvent {
@@ -60,13 +60,13 @@ struct ExtendedLsSettings {
 
 // One step of extended least squares for N parameters on the sample y with
 // regressor phi (its noise entries the estimator's residuals): q = P phi,
-// s = (phi^T P) phi, each by matmul, then the gain-form update.
+// s = (phi^T P) phi, each a fixed-size product, then the gain-form update.
 template <int N>
 void ExtendedLsStep(const double* phi, double y, double* theta, double* p) {
   double p_phi[N], phi_p[N], s;
-  matmul(p, phi, N, N, 1, p_phi);
-  matmul(phi, p, 1, N, N, phi_p);
-  matmul(phi_p, phi, 1, N, 1, &s);
+  SmallMatmul<N, N, 1>(p, phi, p_phi);
+  SmallMatmul<1, N, N>(phi, p, phi_p);
+  s = SmallDot<N>(phi_p, phi);
   UpdateInGainForm<N>(p_phi, s, phi, y, theta, p);
 }
 

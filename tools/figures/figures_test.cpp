@@ -901,7 +901,7 @@ TEST_F(LabFiguresTest, BadSummaryLeavesOutOnlyItsFigures) {
   }
   {
     std::ofstream out(dir.path() / "convergence_summary.csv", std::ios::app);
-    out << "400,ls,0.1x,0.05\n";
+    out << "400,ls,0.1x,0.05,0.1,0.01,0\n";
   }
   const ProgramFigures convergence = BuildLabFigures("convergence", dir.path());
   EXPECT_TRUE(convergence.figures.empty());

@@ -11,14 +11,24 @@
 
 namespace sysid::lab {
 
+namespace {
+
+// Run r of the experiment: each noise level's four estimates.
+BiasRun RunBiasOnce(const BiasSettings& settings, const std::vector<double>& u, int r) {
+  BiasRun run;
+  for (double variance : settings.variances) {
+    run.push_back(EstimateColoured(u, settings.seed + r, settings.samples, variance));
+  }
+  return run;
+}
+
+}  // namespace
+
 std::vector<BiasRun> RunBias(const BiasSettings& settings, int threads, Progress* progress) {
   const std::vector<double> u = LabInput(settings.samples);
   std::vector<BiasRun> runs(settings.runs);
-  ParallelRuns(settings.runs, threads, progress, [&](int r) {
-    for (double variance : settings.variances) {
-      runs[r].push_back(EstimateColoured(u, settings.seed + r, settings.samples, variance));
-    }
-  });
+  ParallelRuns(settings.runs, threads, progress,
+               [&](int r) { runs[r] = RunBiasOnce(settings, u, r); });
   return runs;
 }
 
@@ -29,11 +39,16 @@ BiasStatistics SummariseBias(const BiasSettings& settings, const std::vector<Bia
     for (int e = 0; e < kColouredEstimators; ++e) {
       for (int p = 0; p < 4; ++p) {
         double sum = 0, sum_sq = 0;
-        for (const BiasRun& run : runs) sum += run[level][e][p];
+        std::vector<double> values;
+        values.reserve(runs.size());
+        for (const BiasRun& run : runs) {
+          sum += run[level][e][p];
+          values.push_back(run[level][e][p]);
+        }
         const double mean = sum / n;
         for (const BiasRun& run : runs) sum_sq += (run[level][e][p] - mean) * (run[level][e][p] - mean);
         const double std = n > 1 ? std::sqrt(sum_sq / (n - 1)) : 0.0;
-        statistics[level][e][p] = {mean, std, std / std::sqrt(n)};
+        statistics[level][e][p] = {mean, std, std / std::sqrt(n), Robust(std::move(values))};
       }
     }
   }
@@ -51,26 +66,46 @@ void BiasExperiment(const CommandLine& line, const std::filesystem::path& folder
                     std::ostream& out, std::ostream* terminal) {
   BiasSettings settings;
   settings.runs = RunCount(line);
-  settings.seed = line.Seed("seed");
+  settings.seed = FirstSeed(line);
   settings.samples = line.WholeNumber("samples");
   settings.variances = line.Numbers("variances");
-  const std::vector<BiasRun> runs = RunWithProgress(
-      terminal, "bias", settings.runs,
-      [&](Progress* progress) { return RunBias(settings, threads, progress); });
+  // The runs table streams to its file in run order as the blocks of runs
+  // finish; the estimates are kept for the summary's medians.
+  const std::vector<double> u = LabInput(settings.samples);
+  StreamedLabFile per_run(folder, "bias_runs.csv");
+  per_run.Append(CsvTable({"run", "seed", "variance", "estimator", "a1", "a2", "b1", "b2"}).text());
+  std::vector<BiasRun> runs;
+  runs.reserve(static_cast<std::size_t>(settings.runs));
+  struct Done {
+    BiasRun estimates;
+    std::string rows;
+  };
+  RunWithProgress(terminal, "bias", settings.runs, [&](Progress* progress) {
+    StreamRuns<Done>(
+        settings.runs, threads, progress,
+        [&](int r) {
+          Done done{RunBiasOnce(settings, u, r), {}};
+          CsvTable rows;
+          for (std::size_t level = 0; level < settings.variances.size(); ++level) {
+            for (int e = 0; e < kColouredEstimators; ++e) {
+              rows.Row().Cell(r).Cell(settings.seed + r).Cell(settings.variances[level]).Cell(
+                  std::string(kColouredEstimatorNames[e]));
+              for (double value : done.estimates[level][e]) rows.Cell(value);
+            }
+          }
+          done.rows = rows.text();
+          return done;
+        },
+        [&](int, const Done& done) {
+          runs.push_back(done.estimates);
+          per_run.Append(done.rows);
+        });
+    return 0;
+  });
   const BiasStatistics statistics = SummariseBias(settings, runs);
 
-  CsvTable per_run({"run", "seed", "variance", "estimator", "a1", "a2", "b1", "b2"});
-  for (int r = 0; r < settings.runs; ++r) {
-    for (std::size_t level = 0; level < settings.variances.size(); ++level) {
-      for (int e = 0; e < kColouredEstimators; ++e) {
-        per_run.Row().Cell(r).Cell(settings.seed + r).Cell(settings.variances[level]).Cell(
-            std::string(kColouredEstimatorNames[e]));
-        for (double value : runs[r][level][e]) per_run.Cell(value);
-      }
-    }
-  }
   CsvTable summary({"variance", "estimator", "parameter", "truth", "mean", "std", "se",
-                    "bias_in_se"});
+                    "bias_in_se", "median", "robust_spread", "beyond_5_spreads"});
   out << StrFormat("bias: %d runs of %d samples; mean (std) of each estimate, * where the mean\n"
                    "lies more than 3 standard errors from the truth\n",
                    settings.runs, settings.samples);
@@ -85,13 +120,26 @@ void BiasExperiment(const CommandLine& line, const std::filesystem::path& folder
         const double z = s.se > 0 ? (s.mean - ColouredTruth()[p]) / s.se : 0.0;
         summary.Row().Cell(settings.variances[level]).Cell(std::string(kColouredEstimatorNames[e]))
             .Cell(std::string(kPlantParameterNames[p])).Cell(ColouredTruth()[p]).Cell(s.mean)
-            .Cell(s.std).Cell(s.se).Cell(z);
+            .Cell(s.std).Cell(s.se).Cell(z).Cell(s.robust.median).Cell(s.robust.spread)
+            .Cell(s.robust.beyond);
         out << StrFormat(" %9.5f (%8.5f)%c", s.mean, s.std, std::fabs(z) > 3 ? '*' : ' ');
       }
       out << '\n';
     }
   }
-  WriteLabFile(folder, "bias_runs.csv", per_run.text());
+  out << "median (robust spread: 1.4826 median absolute deviations) of each estimate, and the\n"
+         "runs beyond five robust spreads\n";
+  for (std::size_t level = 0; level < settings.variances.size(); ++level) {
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      out << StrFormat("%-9g %-5s", settings.variances[level], kColouredEstimatorNames[e]);
+      for (int p = 0; p < 4; ++p) {
+        const RobustFigures& r = statistics[level][e][p].robust;
+        out << StrFormat(" %9.5f (%8.5f)%3d", r.median, r.spread, r.beyond);
+      }
+      out << '\n';
+    }
+  }
+  per_run.Finish();
   WriteLabFile(folder, "bias_summary.csv", summary.text());
   WriteSettingsFile(folder, line, settings.seed, settings.runs);
 }

@@ -16,6 +16,7 @@
 #include "coloured_plant.h"
 #include "experiment.h"
 #include "parallel_runs.h"
+#include "robust_spread.h"
 
 namespace sysid::lab {
 
@@ -30,9 +31,12 @@ struct BiasSettings {
 using BiasRun = std::vector<std::array<PlantEstimate, kColouredEstimators>>;
 std::vector<BiasRun> RunBias(const BiasSettings& settings, int threads, Progress* progress = nullptr);
 
-// Mean, standard deviation and standard error of the mean of one estimate.
+// Mean, standard deviation and standard error of the mean of one estimate,
+// and its robust figures (robust_spread.h): a rare wild record moves the
+// first three, not these.
 struct EstimateStatistics {
   double mean, std, se;
+  RobustFigures robust;
 };
 // statistics[level][estimator][parameter]
 using BiasStatistics =

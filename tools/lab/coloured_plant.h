@@ -31,8 +31,10 @@ inline constexpr const char* kColouredEstimatorNames[kColouredEstimators] = {"ls
 // one-shot extended least squares.
 inline constexpr int kLongModelOrder = 10;
 // The shortest record the estimators take: the long model's 2 * 10
-// parameters need as many rows after its first 10 samples.
-inline constexpr int kMinColouredLength = 3 * kLongModelOrder;
+// parameters need more rows than that after its first 10 samples, or it fits
+// the record exactly, its residuals are rounding noise and the second fit's
+// noise lags carry nothing.
+inline constexpr int kMinColouredLength = 3 * kLongModelOrder + 1;
 inline constexpr const char* kPlantParameterNames[4] = {"a1", "a2", "b1", "b2"};
 
 // The plant's true (a1, a2, b1, b2).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <ostream>
 
 #include "csv_table.h"
@@ -11,26 +13,40 @@
 
 namespace sysid::lab {
 
+namespace {
+
+// Run r of the experiment: each record length's four errors.
+ConvergenceRun RunConvergenceOnce(const ConvergenceSettings& settings,
+                                  const std::vector<double>& u, int r) {
+  ConvergenceRun run;
+  for (int n : settings.lengths) {
+    const auto estimates = EstimateColoured(u, settings.seed + r, n, settings.variance);
+    std::array<double, kColouredEstimators> errors;
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      double sum = 0;
+      for (int p = 0; p < 4; ++p) {
+        const double d = estimates[e][p] - ColouredTruth()[p];
+        sum += d * d;
+      }
+      errors[e] = std::sqrt(sum);
+    }
+    run.push_back(errors);
+  }
+  return run;
+}
+
+std::vector<double> ConvergenceInput(const ConvergenceSettings& settings) {
+  return LabInput(*std::max_element(settings.lengths.begin(), settings.lengths.end()));
+}
+
+}  // namespace
+
 std::vector<ConvergenceRun> RunConvergence(const ConvergenceSettings& settings, int threads,
                                            Progress* progress) {
-  const std::vector<double> u =
-      LabInput(*std::max_element(settings.lengths.begin(), settings.lengths.end()));
+  const std::vector<double> u = ConvergenceInput(settings);
   std::vector<ConvergenceRun> runs(settings.runs);
-  ParallelRuns(settings.runs, threads, progress, [&](int r) {
-    for (int n : settings.lengths) {
-      const auto estimates = EstimateColoured(u, settings.seed + r, n, settings.variance);
-      std::array<double, kColouredEstimators> errors;
-      for (int e = 0; e < kColouredEstimators; ++e) {
-        double sum = 0;
-        for (int p = 0; p < 4; ++p) {
-          const double d = estimates[e][p] - ColouredTruth()[p];
-          sum += d * d;
-        }
-        errors[e] = std::sqrt(sum);
-      }
-      runs[r].push_back(errors);
-    }
-  });
+  ParallelRuns(settings.runs, threads, progress,
+               [&](int r) { runs[r] = RunConvergenceOnce(settings, u, r); });
   return runs;
 }
 
@@ -38,15 +54,26 @@ ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
                                         const std::vector<ConvergenceRun>& runs) {
   ConvergenceSummary summary;
   summary.rms.resize(settings.lengths.size());
+  summary.robust.resize(settings.lengths.size());
   for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
     for (int e = 0; e < kColouredEstimators; ++e) {
       double sum = 0;
-      for (const ConvergenceRun& run : runs) sum += run[l][e] * run[l][e];
+      std::vector<double> errors;
+      errors.reserve(runs.size());
+      for (const ConvergenceRun& run : runs) {
+        sum += run[l][e] * run[l][e];
+        errors.push_back(run[l][e]);
+      }
       summary.rms[l][e] = std::sqrt(sum / runs.size());
+      summary.robust[l][e] = Robust(std::move(errors));
     }
   }
   // Slope of log rms against log N by least squares.
   const double count = settings.lengths.size();
+  // A single record length (or one length given again) has no slope.
+  const bool distinct =
+      std::adjacent_find(settings.lengths.begin(), settings.lengths.end(), std::not_equal_to<>()) !=
+      settings.lengths.end();
   for (int e = 0; e < kColouredEstimators; ++e) {
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
@@ -58,7 +85,8 @@ ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
       sxy += x * y;
     }
     const double denominator = count * sxx - sx * sx;
-    summary.slope[e] = denominator != 0 ? (count * sxy - sx * sy) / denominator : 0.0;
+    summary.slope[e] = distinct ? (count * sxy - sx * sy) / denominator
+                                : std::numeric_limits<double>::quiet_NaN();
   }
   return summary;
 }
@@ -74,26 +102,47 @@ void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path&
                            int threads, std::ostream& out, std::ostream* terminal) {
   ConvergenceSettings settings;
   settings.runs = RunCount(line);
-  settings.seed = line.Seed("seed");
+  settings.seed = FirstSeed(line);
   settings.lengths = line.WholeNumbers("lengths");
   settings.variance = line.Number("variance");
-  const std::vector<ConvergenceRun> runs = RunWithProgress(
-      terminal, "convergence", settings.runs,
-      [&](Progress* progress) { return RunConvergence(settings, threads, progress); });
+  // The runs table streams to its file in run order as the blocks of runs
+  // finish; the errors are kept for the summary's medians.
+  const std::vector<double> u = ConvergenceInput(settings);
+  StreamedLabFile per_run(folder, "convergence_runs.csv");
+  per_run.Append(CsvTable({"run", "seed", "samples", "estimator", "error"}).text());
+  std::vector<ConvergenceRun> runs;
+  runs.reserve(static_cast<std::size_t>(settings.runs));
+  struct Done {
+    ConvergenceRun errors;
+    std::string rows;
+  };
+  RunWithProgress(terminal, "convergence", settings.runs, [&](Progress* progress) {
+    StreamRuns<Done>(
+        settings.runs, threads, progress,
+        [&](int r) {
+          Done done{RunConvergenceOnce(settings, u, r), {}};
+          CsvTable rows;
+          for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
+            for (int e = 0; e < kColouredEstimators; ++e) {
+              rows.Row().Cell(r).Cell(settings.seed + r).Cell(settings.lengths[l])
+                  .Cell(std::string(kColouredEstimatorNames[e])).Cell(done.errors[l][e]);
+            }
+          }
+          done.rows = rows.text();
+          return done;
+        },
+        [&](int, const Done& done) {
+          runs.push_back(done.errors);
+          per_run.Append(done.rows);
+        });
+    return 0;
+  });
   const ConvergenceSummary summary = SummariseConvergence(settings, runs);
 
-  CsvTable per_run({"run", "seed", "samples", "estimator", "error"});
-  for (int r = 0; r < settings.runs; ++r) {
-    for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
-      for (int e = 0; e < kColouredEstimators; ++e) {
-        per_run.Row().Cell(r).Cell(settings.seed + r).Cell(settings.lengths[l])
-            .Cell(std::string(kColouredEstimatorNames[e])).Cell(runs[r][l][e]);
-      }
-    }
-  }
   // The 1/sqrt(N) reference line passes through riv's error at the first length.
   const double reference = summary.rms[0][2] * std::sqrt(static_cast<double>(settings.lengths[0]));
-  CsvTable table({"samples", "estimator", "rms_error", "reference_1_over_sqrt_n"});
+  CsvTable table({"samples", "estimator", "rms_error", "reference_1_over_sqrt_n", "median_error",
+                  "robust_spread", "beyond_5_spreads"});
   out << StrFormat("convergence: %d runs, noise variance %g; rms error of (a1, a2, b1, b2)\n",
                    settings.runs, settings.variance);
   out << StrFormat("%8s", "N");
@@ -104,15 +153,26 @@ void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path&
     out << StrFormat("%8d", settings.lengths[l]);
     for (int e = 0; e < kColouredEstimators; ++e) {
       table.Row().Cell(settings.lengths[l]).Cell(std::string(kColouredEstimatorNames[e]))
-          .Cell(summary.rms[l][e]).Cell(line);
+          .Cell(summary.rms[l][e]).Cell(line).Cell(summary.robust[l][e].median)
+          .Cell(summary.robust[l][e].spread).Cell(summary.robust[l][e].beyond);
       out << StrFormat(" %12.6g", summary.rms[l][e]);
     }
     out << StrFormat(" %12.6g\n", line);
   }
   out << "log-log slope";
-  for (double slope : summary.slope) out << StrFormat(" %12.3f", slope);
+  for (double slope : summary.slope) {
+    out << (std::isnan(slope) ? StrFormat(" %12s", "none") : StrFormat(" %12.3f", slope));
+  }
   out << StrFormat(" %12s\n", "-0.5");
-  WriteLabFile(folder, "convergence_runs.csv", per_run.text());
+  out << "median error (robust spread) and the runs beyond five robust spreads\n";
+  for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
+    out << StrFormat("%8d", settings.lengths[l]);
+    for (const RobustFigures& r : summary.robust[l]) {
+      out << StrFormat(" %9.4g (%8.3g)%3d", r.median, r.spread, r.beyond);
+    }
+    out << '\n';
+  }
+  per_run.Finish();
   WriteLabFile(folder, "convergence_summary.csv", table.text());
   WriteSettingsFile(folder, line, settings.seed, settings.runs);
 }

@@ -16,6 +16,7 @@
 #include "coloured_plant.h"
 #include "experiment.h"
 #include "parallel_runs.h"
+#include "robust_spread.h"
 
 namespace sysid::lab {
 
@@ -31,9 +32,13 @@ using ConvergenceRun = std::vector<std::array<double, kColouredEstimators>>;
 std::vector<ConvergenceRun> RunConvergence(const ConvergenceSettings& settings, int threads,
                                            Progress* progress = nullptr);
 // rms[length][estimator] over the runs, and each estimator's log-log slope
-// of the rms error against N (least squares over the lengths).
+// of the rms error against N (least squares over the lengths; NaN when the
+// lengths hold fewer than two different values).
+// robust[length][estimator]: the median error, its robust spread and the
+// runs beyond five of them (robust_spread.h).
 struct ConvergenceSummary {
   std::vector<std::array<double, kColouredEstimators>> rms;
+  std::vector<std::array<RobustFigures, kColouredEstimators>> robust;
   std::array<double, kColouredEstimators> slope;
 };
 ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,

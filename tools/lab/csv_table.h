@@ -17,6 +17,9 @@ namespace sysid::lab {
 class CsvTable {
  public:
   explicit CsvTable(const std::vector<std::string>& header);
+  // Rows alone, each starting a new line: a part of a table whose header
+  // was written before.
+  CsvTable() = default;
   CsvTable& Row();
   CsvTable& Cell(const std::string& text);
   CsvTable& Cell(double value);

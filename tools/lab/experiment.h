@@ -7,6 +7,7 @@
 #ifndef SYSID_TOOLS_LAB_EXPERIMENT_H_
 #define SYSID_TOOLS_LAB_EXPERIMENT_H_
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -29,6 +30,11 @@ Command ExperimentCommand(const std::string& name, const std::string& runs_defau
 
 // The number of runs of "--runs": 1 to 10^8.
 int RunCount(const CommandLine& line);
+
+// The noise seed of run 0, "--seed": run r uses seed + r, so the last run's
+// seed + runs - 1 must stay below 2^64 (it would wrap round to the suite's
+// own noise, seed 0). A CommandLineValueError naming both flags otherwise.
+std::uint64_t FirstSeed(const CommandLine& line);
 
 // An experiment's run: reads its settings from `line`, runs on `threads`
 // threads, writes its files into `folder` and prints its summary on `out`,

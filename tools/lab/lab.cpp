@@ -49,7 +49,8 @@ const std::map<std::string, Experiment>& Experiments() {
         }}},
       {"tracking",
        {TrackingExperiment,
-        [](const CommandLine& line) { return Count(line, "lambdas") + Count(line, "windows"); }}},
+        // Its runs table streams to the file: nothing grows with the runs.
+        [](const CommandLine&) { return 0.0; }}},
   };
   return experiments;
 }
@@ -97,8 +98,9 @@ const Grammar& LabGrammar() {
       "memory or threads than the machine gives (refused before any run where it\n"
       "can be foreseen), an --out folder that cannot be made or written (refused\n"
       "before any run), or a file that cannot be written (the earlier file kept\n"
-      "whole); 2 an unknown experiment or flag, a flag without its value, or a\n"
-      "stray argument.\n"};
+      "whole); 2 an unknown experiment or flag, a flag given twice, a flag without\n"
+      "its value, or a stray argument.\n",
+      true};
   return grammar;
 }
 
@@ -107,6 +109,7 @@ int RunLab(const std::vector<std::string>& args, const std::filesystem::path& cw
   return RunCommandLine(LabGrammar(), args, out, err, [&](const CommandLine& line) {
     // Every value is checked before any run starts.
     line.CheckAll();
+    (void)FirstSeed(line);
     const Experiment& experiment = Experiments().at(line.command()->name);
     const double bytes = RunCount(line) * experiment.rows_per_run(line) * kBytesPerRow;
     try {

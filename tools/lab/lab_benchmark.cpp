@@ -29,12 +29,35 @@ void BenchmarkRuns(benchmark::State& state, int runs, RunAll run_all) {
 
 // The tracking experiment at its default size (200 runs of 900 samples, four
 // forgetting factors and four windows each) on one thread and on all cores;
-// the counter is runs per second.
+// the counter is tracking records (runs) per second.
 void BM_LabTracking(benchmark::State& state) {
   const TrackingSettings settings;
   BenchmarkRuns(state, settings.runs, [&](int threads) { return RunTracking(settings, threads); });
 }
 BENCHMARK(BM_LabTracking)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// `runs` tracking records streamed as sysid-lab tracking runs them, the runs
+// table's rows formatted and dropped.
+void BenchmarkStreamedTracking(benchmark::State& state, int runs) {
+  TrackingSettings settings;
+  settings.runs = runs;
+  std::size_t bytes = 0;
+  BenchmarkRuns(state, settings.runs, [&](int threads) {
+    return StreamTracking(settings, threads, nullptr,
+                          [&](const std::string& rows) { bytes += rows.size(); });
+  });
+  benchmark::DoNotOptimize(bytes);
+}
+
+// Streamed records per second on one thread and on all cores.
+void BM_LabTrackingStreamed(benchmark::State& state) { BenchmarkStreamedTracking(state, 2000); }
+BENCHMARK(BM_LabTrackingStreamed)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A million tracking records on 8 threads, streamed with their rows: the aim
+// is under 10 seconds, in memory that does not grow with the runs (peak
+// memory: /usr/bin/time -v sysid-lab tracking --runs 1000000 --threads 8).
+void BM_LabTrackingMillion(benchmark::State& state) { BenchmarkStreamedTracking(state, 1000000); }
+BENCHMARK(BM_LabTrackingMillion)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The bias experiment at its default size: 200 runs, four noise levels, 600
 // samples, four estimators each.

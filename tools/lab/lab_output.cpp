@@ -34,6 +34,30 @@ void WriteLabFile(const std::filesystem::path& dir, const std::string& name,
   }
 }
 
+namespace {
+
+std::filesystem::path InCreatedFolder(const std::filesystem::path& dir, const std::string& name) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir / name;
+}
+
+}  // namespace
+
+StreamedLabFile::StreamedLabFile(const std::filesystem::path& dir, const std::string& name)
+    : path_(InCreatedFolder(dir, name)), replacement_(path_) {}
+
+void StreamedLabFile::Append(std::string_view text) {
+  if (text.empty()) return;
+  (void)replacement_.Append(text);
+  ended_ = text.back() == '\n';
+}
+
+void StreamedLabFile::Finish() {
+  if (!ended_) (void)replacement_.Append("\n");
+  if (!replacement_.Commit()) throw LabError{"cannot write " + path_.string()};
+}
+
 std::string RepeatLine(const CommandLine& line) {
   std::string repeat = line.Name();
   for (const FlagRow& row : line.command()->flags) {

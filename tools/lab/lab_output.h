@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "text_file.h"
 
 namespace sysid {
 class CommandLine;
@@ -31,6 +34,22 @@ void CheckOutputFolder(const std::filesystem::path& dir);
 // be written is a LabError naming it.
 void WriteLabFile(const std::filesystem::path& dir, const std::string& name,
                   const std::string& text);
+
+// A lab file written as its rows come (a runs table in run order, as the
+// runs finish) into a temporary beside it, and renamed over dir/name by
+// Finish() only once whole. A failed write is kept and reported by Finish(),
+// a LabError naming the file, so that the runs and their summary go on.
+class StreamedLabFile {
+ public:
+  StreamedLabFile(const std::filesystem::path& dir, const std::string& name);
+  void Append(std::string_view text);
+  void Finish();
+
+ private:
+  std::filesystem::path path_;
+  FileReplacement replacement_;
+  bool ended_ = true;  // the text so far ends a line (or is empty)
+};
 
 // "sysid-lab EXPERIMENT --flag value ...": every flag that changes a result,
 // with its value.

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -16,6 +17,11 @@
 
 #include "testing/temp_dir.h"
 #include "bias.h"
+#include "count_histogram.h"
+#include "robust_spread.h"
+#include "brevane.h"
+#include "dumarel.h"
+#include "seeded_noise.h"
 #include "convergence.h"
 #include "lab_input.h"
 #include "tracking.h"
@@ -54,6 +60,144 @@ TEST(Tracking, SameResultsWithOneThreadAndWithAll) {
   ASSERT_EQ(one.size(), 48u);
   EXPECT_EQ(one, all);
   EXPECT_EQ(RunTrackingOnce(settings, LabInput(902), 5), one[5]);  // a run depends on its seed alone
+}
+
+// The streamed summary, over more runs than a block, is the summary of all
+// runs kept, on one thread and on many, and its rows come in run order.
+TEST(Tracking, StreamedSummaryIsThatOfAllRunsOnAnyThreads) {
+  TrackingSettings settings;
+  settings.runs = kStreamBlock + 37;
+  settings.samples = 400;
+  settings.steady = 50;
+  settings.windows = {50, 100};
+  const std::vector<TrackingRun> runs = RunTracking(settings, omp_get_max_threads());
+  const std::vector<TrackingSummary> all = SummariseTracking(settings, runs);
+  for (int threads : {1, std::max(4, omp_get_max_threads())}) {
+    SCOPED_TRACE(threads);
+    std::string rows;
+    const std::vector<TrackingSummary> streamed =
+        StreamTracking(settings, threads, nullptr, [&](const std::string& r) { rows += r; });
+    ASSERT_EQ(streamed.size(), all.size());
+    for (std::size_t e = 0; e < all.size(); ++e) {
+      EXPECT_EQ(streamed[e].median_samples, all[e].median_samples) << e;
+      EXPECT_EQ(streamed[e].never, all[e].never) << e;
+      EXPECT_EQ(streamed[e].mean_var_a, all[e].mean_var_a) << e;
+      EXPECT_EQ(streamed[e].mean_var_b, all[e].mean_var_b) << e;
+    }
+    const std::vector<std::string> lines = SplitLines(rows.substr(1));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(settings.runs) * 6);
+    for (int r : {0, kStreamBlock - 1, kStreamBlock, settings.runs - 1}) {
+      EXPECT_THAT(lines[static_cast<std::size_t>(r) * 6],
+                  ::testing::StartsWith(std::to_string(r) + "," + std::to_string(r + 1) + ",forgetting,1,"));
+    }
+  }
+}
+
+// The robust figures: the median, 1.4826 median absolute deviations, and
+// the values beyond five of them, which one wild value cannot move.
+TEST(Robust, MedianSpreadAndTheValuesBeyondFiveSpreads) {
+  struct Case {
+    std::vector<double> values;
+    double median, spread;
+    int beyond;
+  } cases[] = {
+      {{1, 2, 3, 4, 100}, 3, kMadToStd, 1},
+      {{4, 1, 3, 2}, 2.5, kMadToStd, 0},
+      {{5, 5, 5}, 5, 0, 0},
+      {{-0.54, 0.001, -0.002, 0.0, 0.003, -0.001, 0.002}, 0.0, 0.002 * kMadToStd, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.values));
+    const RobustFigures r = Robust(c.values);
+    EXPECT_EQ(r.median, c.median);
+    EXPECT_DOUBLE_EQ(r.spread, c.spread);
+    EXPECT_EQ(r.beyond, c.beyond);
+  }
+  EXPECT_TRUE(std::isnan(Robust({}).median));
+}
+
+// The histogram's median is the median of the sorted values, never as
+// +infinity: the middle one, or the mean of the middle two.
+TEST(CountHistogram, MedianIsThatOfTheSortedValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::vector<int> values;
+    double median;
+  } cases[] = {
+      {{7}, 7}, {{3, 0}, 1.5}, {{5, 2, 9}, 5}, {{4, -1}, inf}, {{-1, 2, -1}, inf},
+      {{2, -1, 6}, 6}, {{0, 0, 1, 1}, 0.5}, {{40, 1, 3, 2}, 2.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.values));
+    CountHistogram histogram;
+    for (int v : c.values) histogram.Add(v);
+    EXPECT_EQ(histogram.Median(), c.median);
+    EXPECT_EQ(histogram.never(), std::count(c.values.begin(), c.values.end(), -1));
+  }
+  EXPECT_TRUE(std::isnan(CountHistogram().Median()));
+}
+
+// The estimators laid side by side in lanes give, to the last bit, what
+// Dumarel's and Brevane's scalar estimators give one at a time, whatever
+// lanes are left over past the last factor or window.
+TEST(Tracking, LanesGiveTheScalarEstimatorsResults) {
+  TrackingSettings settings;
+  settings.samples = 700;
+  settings.lambdas = {1.0, 0.99, 0.98, 0.95, 0.9};
+  settings.windows = {20, 300, 699};
+  const int length = settings.samples + 2;
+  const std::vector<double> u = LabInput(length);
+  for (int run : {0, 3}) {
+    SCOPED_TRACE(run);
+    const std::vector<double> y = dumarel::SimulateSwitchingPlant(
+        u, SeededWhiteNoise(settings.seed + run, length, 0.0, settings.variance));
+    // Each estimator's estimates and the sample t of the first.
+    std::vector<std::vector<std::array<double, 2>>> expected;
+    std::vector<int> first_sample;
+    for (double lambda : settings.lambdas) {
+      dumarel::ForgettingFactorSettings rls_settings;
+      rls_settings.lambda = lambda;
+      expected.push_back(dumarel::ForgettingFactorTrajectory(u, y, length - 2, rls_settings));
+      first_sample.push_back(2);
+    }
+    for (int window : settings.windows) {
+      brevane::SlidingWindowLs estimator(u, y, window);
+      expected.emplace_back(1, estimator.theta());
+      first_sample.push_back(window + 1);
+      for (int k = window; k + 2 < length; ++k) {
+        estimator.Step(k);
+        expected.back().push_back(estimator.theta());
+      }
+    }
+    const TrackingRun measures = RunTrackingOnce(settings, u, run);
+    ASSERT_EQ(measures.size(), expected.size());
+    for (std::size_t e = 0; e < expected.size(); ++e) {
+      // The measures of the trajectory: the variance over the steady
+      // stretch, taken as the lanes take it, must match bit for bit.
+      double mean[2] = {0, 0}, squares[2] = {0, 0};
+      int count = 0;
+      for (std::size_t i = 0; i < expected[e].size(); ++i) {
+        if (first_sample[e] + static_cast<int>(i) < length - settings.steady) continue;
+        ++count;
+        for (int j = 0; j < 2; ++j) {
+          const double delta = expected[e][i][j] - mean[j];
+          mean[j] += delta / count;
+          squares[j] += delta * (expected[e][i][j] - mean[j]);
+        }
+      }
+      int entered = -1;
+      for (std::size_t i = 0; i < expected[e].size() && entered < 0; ++i) {
+        const int t = first_sample[e] + static_cast<int>(i);
+        if (t >= 300 && std::fabs(expected[e][i][0] - 0.6) / 0.6 < settings.band &&
+            std::fabs(expected[e][i][1] - 0.3) / 0.3 < settings.band) {
+          entered = t - 300;
+        }
+      }
+      EXPECT_EQ(measures[e].samples, entered) << e;
+      EXPECT_EQ(measures[e].var_a, squares[0] / (count - 1)) << e;
+      EXPECT_EQ(measures[e].var_b, squares[1] / (count - 1)) << e;
+    }
+  }
 }
 
 // Over 200 runs of the default experiment: a smaller forgetting factor or a
@@ -132,6 +276,24 @@ TEST(Bias, OnlyPlainLeastSquaresIsBiased) {
   EXPECT_EQ(RunBias(settings, 1), runs);
 }
 
+// At the shortest record taken the long model has one row more than its
+// parameters: every estimator's mean lies near the truth (at one sample
+// fewer, an exact fit, one-shot extended least squares was off by 2.6 in a1
+// and 13 in b2).
+TEST(Bias, TheShortestRecordGivesEstimatesNearTheTruth) {
+  BiasSettings settings;
+  settings.runs = 100;
+  settings.samples = kMinColouredLength;
+  settings.variances = {0.1};
+  const BiasStatistics statistics = SummariseBias(settings, RunBias(settings, omp_get_max_threads()));
+  for (int e = 0; e < kColouredEstimators; ++e) {
+    for (int p = 0; p < 4; ++p) {
+      SCOPED_TRACE(StrFormatForTest(0.1, e, p));
+      EXPECT_NEAR(statistics[0][e][p].mean, ColouredTruth()[p], 0.15);
+    }
+  }
+}
+
 // The rms error of both extended least squares and of instrumental variables falls
 // as 1/sqrt(N) (log-log slope near -1/2); that of plain least squares levels
 // off at its bias.
@@ -146,6 +308,19 @@ TEST(Convergence, ConsistentEstimatorsFallAsOneOverRootN) {
   }
   EXPECT_GT(summary.rms.back()[0], 3 * summary.rms.back()[2]);
   EXPECT_EQ(RunConvergence(settings, 1), runs);
+}
+
+// One record length, or one length given again, has no slope: the summary
+// says "none" where it once printed 0.000.
+TEST(Convergence, OneRecordLengthHasNoSlope) {
+  for (const char* lengths : {"100", "100,100,100"}) {
+    SCOPED_TRACE(lengths);
+    TempDir dir;
+    const Result r = Lab(dir, {"convergence", "--runs", "3", "--lengths", lengths});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, ::testing::HasSubstr(
+                           "\nlog-log slope         none         none         none         none"));
+  }
 }
 
 // At low noise and N = 1000 the AIC order recursion and the pure AIC search
@@ -254,7 +429,18 @@ TEST(Lab, BadCommandLinesAreOneLineAndWriteNothing) {
       {{"tracking", "--runs=-5"}, 1, "--runs must be a whole number from 1 to 100000000, not \"-5\""},
       {{"tracking", "--runs", "many"}, 1, "not \"many\""},
       {{"tracking", "--samples", "100"}, 1,
-       "--samples must be a whole number from 300 to 10000000, not \"100\""},
+       "--samples must be a whole number from 301 to 10000000, not \"100\""},
+      // At 300 no steady stretch after the switch: every --steady was refused.
+      {{"tracking", "--samples", "300", "--windows", "50"}, 1,
+       "--samples must be a whole number from 301 to"},
+      {{"tracking", "--runs", "5", "--runs", "6"}, 2,
+       "sysid-lab tracking: --runs given twice (see sysid-lab tracking --help)"},
+      {{"bias", "--variances", "0.1", "--variances=0.1"}, 2, "--variances given twice"},
+      // The last run's seed would wrap round to 0, the suite's own noise.
+      {{"tracking", "--runs", "3", "--seed", "18446744073709551614"}, 1,
+       "sysid-lab tracking: --seed must be a whole number from 0 to 18446744073709551613 with "
+       "--runs 3 (run r uses seed + r), not \"18446744073709551614\""},
+      {{"order", "--seed", "18446744073709551615"}, 1, "--seed must be a whole number from 0 to 18446744073709551516 with --runs 100"},
       {{"tracking", "--variance", "nan"}, 1, "--variance must be a number in [0, 1000000], not \"nan\""},
       {{"tracking", "--band", "0.05x"}, 1, "--band must be a number in (0, 1], not \"0.05x\""},
       {{"tracking", "--lambdas", "0.99,0"}, 1,
@@ -272,9 +458,13 @@ TEST(Lab, BadCommandLinesAreOneLineAndWriteNothing) {
       {{"tracking", "--out", ""}, 1, "--out must be a file name, not \"\""},
       {{"bias", "--runs", "0"}, 1, "--runs must be a whole number from 1 to"},
       {{"bias", "--variances", "0.1,-1"}, 1, "--variances must be numbers in [0, 1000000]"},
-      // Fewer rows than the long model's 20 parameters: once an abort.
-      {{"convergence", "--lengths", "100,29"}, 1, "--lengths must be whole numbers from 30 to"},
-      {{"bias", "--samples", "11"}, 1, "--samples must be a whole number from 30 to"},
+      // No more rows than the long model's 20 parameters: once an abort
+      // (10, 11), then garbage from an exact fit (up to 30).
+      {{"convergence", "--lengths", "100,10"}, 1, "--lengths must be whole numbers from 31 to"},
+      {{"convergence", "--lengths", "30"}, 1, "--lengths must be whole numbers from 31 to"},
+      {{"bias", "--samples", "10"}, 1, "--samples must be a whole number from 31 to"},
+      {{"bias", "--samples", "11"}, 1, "--samples must be a whole number from 31 to"},
+      {{"bias", "--samples", "30"}, 1, "--samples must be a whole number from 31 to"},
       {{"convergence", "--variance", "one"}, 1, "--variance must be a number in [0, 1000000]"},
       {{"order", "--runs", "0"}, 1, "--runs must be a whole number from 1 to"},
       {{"order", "--lengths", "20"}, 1, "--lengths must be whole numbers from 30 to"},
@@ -309,8 +499,9 @@ TEST(Lab, TheEndsOfTheRangesGiveNumbers) {
   const std::vector<std::vector<std::string>> cases = {
       {"tracking", "--windows", "899"},
       {"tracking", "--samples", "301", "--steady", "2", "--windows", "300"},
-      {"bias", "--samples", "30"},
-      {"convergence", "--lengths", "30,60"},
+      {"tracking", "--seed", "18446744073709551613"},
+      {"bias", "--samples", "31"},
+      {"convergence", "--lengths", "31,62"},
       {"order", "--lengths", "30"},
   };
   for (std::vector<std::string> args : cases) {

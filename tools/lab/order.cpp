@@ -70,7 +70,7 @@ void OrderExperiment(const CommandLine& line, const std::filesystem::path& folde
                      std::ostream& out, std::ostream* terminal) {
   OrderSettings settings;
   settings.runs = RunCount(line);
-  settings.seed = line.Seed("seed");
+  settings.seed = FirstSeed(line);
   settings.lengths = line.WholeNumbers("lengths");
   settings.variances = line.Numbers("variances");
   const std::vector<OrderRun> runs = RunWithProgress(

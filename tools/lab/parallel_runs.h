@@ -10,12 +10,16 @@
 #ifndef SYSID_TOOLS_LAB_PARALLEL_RUNS_H_
 #define SYSID_TOOLS_LAB_PARALLEL_RUNS_H_
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <iosfwd>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace sysid {
 class CommandLine;
@@ -73,6 +77,44 @@ auto RunWithProgress(std::ostream* terminal, const char* label, int runs, RunAll
 // schedule) and ticks `progress` (which may be null) after each; RunsStopped
 // when its watch stopped the runs before all of them were done.
 void ParallelRuns(int runs, int threads, Progress* progress, const std::function<void(int)>& run);
+
+// The runs in blocks of kStreamBlock, so that memory does not grow with the
+// number of runs: run(r) gives run r's Result, the block's runs spread over
+// `threads` threads; fold(r, result) takes them in run order on a thread of
+// its own while the next block runs (two blocks in memory at most). What
+// fold sums is summed in run order, whatever the number of threads.
+inline constexpr int kStreamBlock = 4096;
+
+template <typename Result, typename Run, typename Fold>
+void StreamRuns(int runs, int threads, Progress* progress, Run run, Fold fold) {
+  std::vector<Result> block, folding;
+  std::thread folder;
+  std::exception_ptr fold_failure;
+  const auto wait_for_fold = [&] {
+    if (folder.joinable()) folder.join();
+    if (fold_failure) std::rethrow_exception(fold_failure);
+  };
+  try {
+    for (int first = 0; first < runs; first += kStreamBlock) {
+      const int count = std::min(kStreamBlock, runs - first);
+      block.assign(static_cast<std::size_t>(count), Result{});
+      ParallelRuns(count, threads, progress, [&](int i) { block[i] = run(first + i); });
+      wait_for_fold();
+      folding.swap(block);
+      folder = std::thread([&folding, &fold, &fold_failure, first] {
+        try {
+          for (std::size_t i = 0; i < folding.size(); ++i) fold(first + static_cast<int>(i), folding[i]);
+        } catch (...) {
+          fold_failure = std::current_exception();
+        }
+      });
+    }
+  } catch (...) {
+    if (folder.joinable()) folder.join();
+    throw;
+  }
+  wait_for_fold();
+}
 
 }  // namespace sysid::lab
 

@@ -13,6 +13,7 @@
 #include "dumarel.h"
 #include "seeded_noise.h"
 #include "text.h"
+#include "tracking_lanes.h"
 
 namespace sysid::lab {
 namespace {
@@ -20,84 +21,153 @@ namespace {
 using dumarel::kSwitchSample;
 using dumarel::kTrueParametersAfterSwitch;
 
-// Follows one estimator's estimates sample by sample: the first sample after
-// the switch inside the band, and the variance over the steady stretch.
-class TrackingMeter {
- public:
-  TrackingMeter(const TrackingSettings& settings)
-      : band_(settings.band), steady_start_(settings.samples + 2 - settings.steady) {}
+// Follows each lane's estimates sample by sample: the first sample after the
+// switch inside the band, and the variance over the steady stretch (the last
+// `steady` samples), by Welford's running mean and sum of squared deviations.
+// A lane takes a sample only where `takes` says so.
+struct LaneMeter {
+  Lane entered;  // samples after the switch; -1 until inside the band
+  Lane count;
+  Lane mean[2];
+  Lane squares[2];
 
-  void Add(int t, const std::array<double, 2>& theta) {
-    if (entered_ < 0 && t >= kSwitchSample &&
-        std::fabs(theta[0] - kTrueParametersAfterSwitch.a) / kTrueParametersAfterSwitch.a < band_ &&
-        std::fabs(theta[1] - kTrueParametersAfterSwitch.b) / kTrueParametersAfterSwitch.b < band_) {
-      entered_ = t - kSwitchSample;
+  LaneMeter() {
+    for (int l = 0; l < kLanes; ++l) {
+      entered[l] = -1;
+      count[l] = 0;
+      mean[0][l] = mean[1][l] = squares[0][l] = squares[1][l] = 0;
     }
-    if (t >= steady_start_) {
-      // Welford's running mean and sum of squared deviations.
-      ++count_;
-      for (int i = 0; i < 2; ++i) {
-        const double delta = theta[i] - mean_[i];
-        mean_[i] += delta / count_;
-        squares_[i] += delta * (theta[i] - mean_[i]);
+  }
+
+  [[gnu::always_inline]] void Add(int t, const LaneState& x, const bool* takes, double band,
+                                  int steady_start) {
+    constexpr double a = kTrueParametersAfterSwitch.a, b = kTrueParametersAfterSwitch.b;
+    if (t >= kSwitchSample) {
+      for (int l = 0; l < kLanes; ++l) {
+        const bool inside = (std::fabs(x.theta[0][l] - a) / a < band) &
+                            (std::fabs(x.theta[1][l] - b) / b < band);
+        entered[l] = takes[l] & (entered[l] < 0) & inside ? t - kSwitchSample : entered[l];
+      }
+    }
+    if (t >= steady_start) {
+      for (int l = 0; l < kLanes; ++l) {
+        const double n = takes[l] ? count[l] + 1 : count[l];
+        for (int i = 0; i < 2; ++i) {
+          const double delta = x.theta[i][l] - mean[i][l];
+          const double next_mean = mean[i][l] + delta / n;
+          const double next_squares = squares[i][l] + delta * (x.theta[i][l] - next_mean);
+          mean[i][l] = takes[l] ? next_mean : mean[i][l];
+          squares[i][l] = takes[l] ? next_squares : squares[i][l];
+        }
+        count[l] = n;
       }
     }
   }
 
-  TrackingMeasure Measure() const {
-    return {entered_, squares_[0] / (count_ - 1), squares_[1] / (count_ - 1)};
+  TrackingMeasure Measure(int l) const {
+    return {static_cast<int>(entered[l]), squares[0][l] / (count[l] - 1),
+            squares[1][l] / (count[l] - 1)};
   }
-
- private:
-  double band_;
-  int steady_start_;
-  int entered_ = -1;
-  int count_ = 0;
-  double mean_[2] = {0, 0};
-  double squares_[2] = {0, 0};
 };
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return std::numeric_limits<double>::quiet_NaN();
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 }  // namespace
 
-TrackingRun RunTrackingOnce(const TrackingSettings& settings, const std::vector<double>& u,
-                            int run) {
+// The estimators of one run, kLanes of a kind side by side, all advanced in
+// the same pass over the record so that the steps of different groups
+// overlap in the processor. Built for the machine's widest vector unit at
+// run time, and for the baseline one; either gives the same bits.
+__attribute__((target_clones("avx2", "default"))) TrackingRun RunTrackingOnce(
+    const TrackingSettings& settings, const std::vector<double>& u, int run) {
   const int length = settings.samples + 2;
   const std::vector<double> v =
       SeededWhiteNoise(settings.seed + static_cast<std::uint64_t>(run), length, 0.0,
                        settings.variance);
   const std::vector<double> y = dumarel::SimulateSwitchingPlant(u, v);
 
+  const int lambdas = static_cast<int>(settings.lambdas.size());
+  const int windows = static_cast<int>(settings.windows.size());
+  const int forgetting_groups = (lambdas + kLanes - 1) / kLanes;
+  const int window_groups = (windows + kLanes - 1) / kLanes;
+  const int steady_start = length - settings.steady;
+
+  // Forgetting factors: theta(0) = 0 and P(0) = p0 I in every lane; a lane
+  // past the last factor repeats the group's first.
+  const dumarel::ForgettingFactorSettings start;
+  std::vector<LaneState> forgetting(static_cast<std::size_t>(forgetting_groups));
+  std::vector<LaneMeter> forgetting_meters(static_cast<std::size_t>(forgetting_groups));
+  struct Factors {
+    Lane lambda;
+  };
+  std::vector<Factors> lambda(static_cast<std::size_t>(forgetting_groups));
+  for (int g = 0; g < forgetting_groups; ++g) {
+    for (int l = 0; l < kLanes; ++l) {
+      const int e = std::min(g * kLanes + l, lambdas - 1);
+      lambda[g].lambda[l] = settings.lambdas[e];
+      LaneState& x = forgetting[g];
+      x.p[0][l] = start.p0;
+      x.p[1][l] = 0.0;
+      x.p[2][l] = 0.0;
+      x.p[3][l] = start.p0;
+      x.theta[0][l] = start.theta0[0];
+      x.theta[1][l] = start.theta0[1];
+    }
+  }
+  // Windows: each lane from its batch estimate over its first window; a lane
+  // past the last window repeats the group's last.
+  std::vector<LaneState> window(static_cast<std::size_t>(window_groups));
+  std::vector<LaneMeter> window_meters(static_cast<std::size_t>(window_groups));
+  std::vector<std::array<int, kLanes>> width(static_cast<std::size_t>(window_groups));
+  for (int g = 0; g < window_groups; ++g) {
+    for (int l = 0; l < kLanes; ++l) {
+      const int e = std::min(g * kLanes + l, windows - 1);
+      width[g][l] = settings.windows[e];
+      const brevane::SlidingWindowLs batch(u, y, settings.windows[e]);
+      const std::array<double, 4> p = batch.p();
+      for (int i = 0; i < 4; ++i) window[g].p[i][l] = p[i];
+      window[g].theta[0][l] = batch.theta()[0];
+      window[g].theta[1][l] = batch.theta()[1];
+    }
+  }
+
+  for (int t = 2; t < length; ++t) {
+    // The newest sample: target y(t), regressor (-y(t-1), u(t-1)).
+    const double phi0 = -y[t - 1], phi1 = u[t - 1];
+    for (int g = 0; g < forgetting_groups; ++g) {
+      ForgettingStep(forgetting[g], lambda[g].lambda, phi0, phi1, y[t]);
+      constexpr bool kEveryLane[kLanes] = {true, true, true, true};
+      forgetting_meters[g].Add(t, forgetting[g], kEveryLane, settings.band, steady_start);
+    }
+    for (int g = 0; g < window_groups; ++g) {
+      // Window step k = t - 2 where the lane's window has begun stepping (at
+      // k = W): add the newest sample, then remove the oldest, t - W.
+      Lane oldest0, oldest1, oldest_y;
+      bool stepping[kLanes];
+      for (int l = 0; l < kLanes; ++l) {
+        stepping[l] = t >= width[g][l] + 2;
+        const int oldest = stepping[l] ? t - width[g][l] : 1;
+        oldest0[l] = -y[oldest - 1];
+        oldest1[l] = u[oldest - 1];
+        oldest_y[l] = y[oldest];
+      }
+      const LaneState added =
+          WindowUpdate(window[g], Broadcast(phi0), Broadcast(phi1), Broadcast(y[t]), 1.0);
+      const LaneState next = WindowUpdate(added, oldest0, oldest1, oldest_y, -1.0);
+      LaneState& x = window[g];
+      for (int l = 0; l < kLanes; ++l) {
+        if (!stepping[l]) continue;
+        for (int i = 0; i < 4; ++i) x.p[i][l] = next.p[i][l];
+        for (int i = 0; i < 2; ++i) x.theta[i][l] = next.theta[i][l];
+      }
+      // A window's first estimate, its batch one, counts at t = W + 1.
+      bool takes[kLanes];
+      for (int l = 0; l < kLanes; ++l) takes[l] = stepping[l] | (t == width[g][l] + 1);
+      window_meters[g].Add(t, x, takes, settings.band, steady_start);
+    }
+  }
   TrackingRun measures;
-  measures.reserve(settings.lambdas.size() + settings.windows.size());
-  for (double lambda : settings.lambdas) {
-    dumarel::ForgettingFactorSettings rls_settings;
-    rls_settings.lambda = lambda;
-    dumarel::ForgettingFactorRls rls(rls_settings);
-    TrackingMeter meter(settings);
-    for (int t = 2; t < length; ++t) {
-      const double phi[2] = {-y[t - 1], u[t - 1]};
-      rls.Update(phi, y[t]);
-      meter.Add(t, rls.theta());
-    }
-    measures.push_back(meter.Measure());
-  }
-  for (int window : settings.windows) {
-    brevane::SlidingWindowLs estimator(u, y, window);
-    TrackingMeter meter(settings);
-    meter.Add(window + 1, estimator.theta());
-    for (int k = window; k + 2 < length; ++k) {
-      estimator.Step(k);
-      meter.Add(k + 2, estimator.theta());
-    }
-    measures.push_back(meter.Measure());
-  }
+  measures.reserve(static_cast<std::size_t>(lambdas + windows));
+  for (int e = 0; e < lambdas; ++e) measures.push_back(forgetting_meters[e / kLanes].Measure(e % kLanes));
+  for (int e = 0; e < windows; ++e) measures.push_back(window_meters[e / kLanes].Measure(e % kLanes));
   return measures;
 }
 
@@ -110,38 +180,54 @@ std::vector<TrackingRun> RunTracking(const TrackingSettings& settings, int threa
   return runs;
 }
 
-std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
-                                               const std::vector<TrackingRun>& runs) {
-  std::vector<TrackingSummary> summaries;
+TrackingTally::TrackingTally(const TrackingSettings& settings) {
   const std::size_t estimators = settings.lambdas.size() + settings.windows.size();
   for (std::size_t e = 0; e < estimators; ++e) {
-    TrackingSummary summary;
+    TrackingSummary summary{};
     const bool forgetting = e < settings.lambdas.size();
     summary.estimator = forgetting ? "forgetting" : "window";
     summary.setting = forgetting ? settings.lambdas[e] : settings.windows[e - settings.lambdas.size()];
-    std::vector<double> samples;
-    summary.never = 0;
-    double sum_a = 0, sum_b = 0;
-    for (const TrackingRun& run : runs) {
-      const TrackingMeasure& m = run[e];
-      if (m.samples < 0) ++summary.never;
-      samples.push_back(m.samples < 0 ? std::numeric_limits<double>::infinity() : m.samples);
-      sum_a += m.var_a;
-      sum_b += m.var_b;
-    }
-    summary.median_samples = Median(samples);
-    summary.mean_var_a = sum_a / runs.size();
-    summary.mean_var_b = sum_b / runs.size();
-    summaries.push_back(summary);
+    rows_.push_back(summary);
+  }
+  samples_.resize(estimators);
+  sum_a_.assign(estimators, 0.0);
+  sum_b_.assign(estimators, 0.0);
+}
+
+void TrackingTally::Add(const TrackingRun& run) {
+  ++runs_;
+  for (std::size_t e = 0; e < rows_.size(); ++e) {
+    const TrackingMeasure& m = run[e];
+    samples_[e].Add(m.samples);
+    sum_a_[e] += m.var_a;
+    sum_b_[e] += m.var_b;
+  }
+}
+
+std::vector<TrackingSummary> TrackingTally::Summaries() const {
+  std::vector<TrackingSummary> summaries = rows_;
+  for (std::size_t e = 0; e < summaries.size(); ++e) {
+    summaries[e].median_samples = samples_[e].Median();
+    summaries[e].never = static_cast<int>(samples_[e].never());
+    summaries[e].mean_var_a = sum_a_[e] / static_cast<double>(runs_);
+    summaries[e].mean_var_b = sum_b_[e] / static_cast<double>(runs_);
   }
   return summaries;
+}
+
+std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
+                                               const std::vector<TrackingRun>& runs) {
+  TrackingTally tally(settings);
+  for (const TrackingRun& run : runs) tally.Add(run);
+  return tally.Summaries();
 }
 
 Command TrackingCommand() {
   return ExperimentCommand(
       "tracking", "200",
+      // The steady stretch of two samples at least lies after the switch.
       {{"samples", "N", "900", "record length N: the targets y(2) .. y(N + 1); the switch is at 300",
-        WholeNumber({kSwitchSample}, {10000000})},
+        WholeNumber({kSwitchSample + 1}, {10000000})},
        {"variance", "V", "0.1", "variance of the white noise v", Number({0}, {1e6})},
        {"lambdas", "L", "1,0.99,0.98,0.95", "forgetting factors", NumbersAbove({0}, {1})},
        // A window's first estimate is at t = W + 1 and the record's last at
@@ -158,7 +244,7 @@ Command TrackingCommand() {
 TrackingSettings TrackingFromLine(const CommandLine& line) {
   TrackingSettings s;
   s.runs = RunCount(line);
-  s.seed = line.Seed("seed");
+  s.seed = FirstSeed(line);
   s.samples = line.WholeNumber("samples");
   s.variance = line.Number("variance");
   s.lambdas = line.Numbers("lambdas");
@@ -168,28 +254,55 @@ TrackingSettings TrackingFromLine(const CommandLine& line) {
   return s;
 }
 
+std::vector<TrackingSummary> StreamTracking(const TrackingSettings& settings, int threads,
+                                            Progress* progress, const TrackingRows& rows) {
+  const std::vector<double> u = LabInput(settings.samples + 2);
+  TrackingTally tally(settings);
+  const std::vector<TrackingSummary> names = tally.Summaries();
+  // Each run's rows are formatted on its own thread.
+  struct Done {
+    TrackingRun measures;
+    std::string rows;
+  };
+  StreamRuns<Done>(
+      settings.runs, threads, progress,
+      [&](int r) {
+        Done done{RunTrackingOnce(settings, u, r), {}};
+        if (!rows) return done;
+        CsvTable table;
+        for (std::size_t e = 0; e < done.measures.size(); ++e) {
+          const TrackingMeasure& m = done.measures[e];
+          table.Row()
+              .Cell(r)
+              .Cell(settings.seed + static_cast<std::uint64_t>(r))
+              .Cell(names[e].estimator)
+              .Cell(names[e].setting)
+              .Cell(m.samples)
+              .Cell(m.var_a)
+              .Cell(m.var_b);
+        }
+        done.rows = table.text();
+        return done;
+      },
+      [&](int, const Done& done) {
+        tally.Add(done.measures);
+        if (rows) rows(done.rows);
+      });
+  return tally.Summaries();
+}
+
 void TrackingExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
                         std::ostream& out, std::ostream* terminal) {
   const TrackingSettings settings = TrackingFromLine(line);
-  const std::vector<TrackingRun> runs = RunWithProgress(
-      terminal, "tracking", settings.runs,
-      [&](Progress* progress) { return RunTracking(settings, threads, progress); });
-  const std::vector<TrackingSummary> summaries = SummariseTracking(settings, runs);
+  // The runs table streams to its file in run order as the blocks of runs finish.
+  StreamedLabFile per_run(folder, "tracking_runs.csv");
+  per_run.Append(CsvTable({"run", "seed", "estimator", "setting", "samples", "var_a", "var_b"}).text());
+  const std::vector<TrackingSummary> summaries =
+      RunWithProgress(terminal, "tracking", settings.runs, [&](Progress* progress) {
+        return StreamTracking(settings, threads, progress,
+                              [&](const std::string& rows) { per_run.Append(rows); });
+      });
 
-  CsvTable per_run({"run", "seed", "estimator", "setting", "samples", "var_a", "var_b"});
-  for (int r = 0; r < settings.runs; ++r) {
-    for (std::size_t e = 0; e < runs[r].size(); ++e) {
-      const TrackingMeasure& m = runs[r][e];
-      per_run.Row()
-          .Cell(r)
-          .Cell(settings.seed + static_cast<std::uint64_t>(r))
-          .Cell(summaries[e].estimator)
-          .Cell(summaries[e].setting)
-          .Cell(m.samples)
-          .Cell(m.var_a)
-          .Cell(m.var_b);
-    }
-  }
   CsvTable summary({"estimator", "setting", "runs", "median_samples", "never", "mean_var_a",
                     "mean_var_b"});
   out << StrFormat("tracking: %d runs of %d samples, switch at %d, band %g, variance over the last %d\n",
@@ -208,7 +321,7 @@ void TrackingExperiment(const CommandLine& line, const std::filesystem::path& fo
     out << StrFormat("%-10s %8g %15g %6d %13.6g %13.6g\n", s.estimator.c_str(), s.setting,
                      s.median_samples, s.never, s.mean_var_a, s.mean_var_b);
   }
-  WriteLabFile(folder, "tracking_runs.csv", per_run.text());
+  per_run.Finish();
   WriteLabFile(folder, "tracking_summary.csv", summary.text());
   WriteSettingsFile(folder, line, settings.seed, settings.runs);
 }

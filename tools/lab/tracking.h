@@ -19,10 +19,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "count_histogram.h"
 #include "experiment.h"
 #include "parallel_runs.h"
 
@@ -70,6 +72,31 @@ struct TrackingSummary {
 };
 std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
                                                const std::vector<TrackingRun>& runs);
+
+// The summary of the runs taken so far, run by run in run order: exact
+// medians from histograms of the samples, sums of the variances. Its memory
+// does not grow with the number of runs.
+class TrackingTally {
+ public:
+  explicit TrackingTally(const TrackingSettings& settings);
+  void Add(const TrackingRun& run);
+  std::vector<TrackingSummary> Summaries() const;
+
+ private:
+  std::vector<TrackingSummary> rows_;  // the names, settings and never counts
+  std::vector<CountHistogram> samples_;
+  std::vector<double> sum_a_, sum_b_;
+  std::int64_t runs_ = 0;
+};
+
+// Every run, streamed: the runs go in blocks over `threads` threads and are
+// taken in run order into a TrackingTally, so that memory does not grow with
+// the number of runs; `rows`, when given, receives the runs table's rows of
+// each run in run order (each row starting a new line). The summaries.
+using TrackingRows = std::function<void(const std::string& rows)>;
+std::vector<TrackingSummary> StreamTracking(const TrackingSettings& settings, int threads,
+                                            Progress* progress = nullptr,
+                                            const TrackingRows& rows = nullptr);
 
 // The command "sysid-lab tracking" and the settings its line gives (checked).
 Command TrackingCommand();

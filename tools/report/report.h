@@ -110,6 +110,7 @@ struct ProgramReport {
 struct LabExperiment {
   std::string name;        // "tracking": also the files' prefix
   std::string question;    // what the experiment asks, a sentence
+  std::vector<std::string> notes;  // how to read its figures, a paragraph each
   std::vector<std::string> header;             // the summary's column names
   std::vector<std::vector<std::string>> rows;  // its cells, as the file writes them
   std::vector<std::string> settings;           // the lines of the settings file

@@ -546,6 +546,7 @@ void WriteLabExperiment(Page& page, const std::filesystem::path& folder, const L
   page.End();
   if (!e.ok()) page.Element("p", "Failed: " + e.failure + ".", {{"class", "failure"}});
   page.Element("p", e.question);
+  for (const std::string& note : e.notes) page.Element("p", note, {{"class", "lab-note"}});
   if (!e.ran) {
     page.Element("p", "This demonstration did not run it: lab/ holds none of its files (" + e.name +
                           "_runs.csv, " + e.name + "_summary.csv, " + e.name + "_settings.txt).");

@@ -17,6 +17,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the page says beside an experiment's question: how to read its
+// summary, and what its figures show that a reader would not expect.
+std::vector<std::string> ExperimentNotes(const std::string& name) {
+  const std::string robust =
+      "Beside each mean the summary gives robust figures: the median, the robust spread "
+      "(1.4826 median absolute deviations, which equals the standard deviation for normal "
+      "estimates) and beyond_5_spreads, the runs farther than five robust spreads from the median. "
+      "Recursive instrumental variables started from P = 10^6 I is chaotic on rare records (about "
+      "one in thousands gives a1 near -0.54 where the rest lie within 0.01 of the truth): on those "
+      "records its standard deviation";
+  if (name == "bias") {
+    return {robust + " and its bias in standard errors describe those few records, not the "
+                     "method; its median and robust spread describe the method, and "
+                     "beyond_5_spreads counts the records."};
+  }
+  if (name == "convergence") {
+    return {robust + " and rms error describe those few records, not the method; the median "
+                     "error and its robust spread describe the method, and beyond_5_spreads counts "
+                     "the records."};
+  }
+  if (name == "order") {
+    return {"At N = 200 and low noise the AIC order recursion chooses order 2 in most runs, "
+            "not 5: it raises the order while each criterion falls below the best so far and "
+            "stops at the first that does not, that is at the first local minimum of AIC(n). At "
+            "N = 200 the criterion rises from order 2 to 3 before it falls to its lowest value "
+            "at 5 (the pure AIC search, which compares every pair, chooses 5 there), and the "
+            "recursion never gets that far; with more samples (N = 600) the rise mostly goes and "
+            "it finds 5.",
+            "The pure AIC search looks only at the pairs (na, nb) up to order 5, the true order: "
+            "it cannot choose an order above 5, so its empty columns 6 .. 10 say nothing of "
+            "overfitting, unlike the F-test's, which searches up to 10."};
+  }
+  return {};
+}
+
 // The experiment's files in `lab`: runs, summary, settings. sysid-lab
 // replaces them together and writes the settings file last, so a settings
 // file that is missing or older than a CSV file marks an experiment that did
@@ -25,6 +60,7 @@ LabExperiment CollectExperiment(const fs::path& folder, const fs::path& lab, con
   LabExperiment e;
   e.name = info.name;
   e.question = info.question;
+  e.notes = ExperimentNotes(e.name);
   const std::string runs = e.name + "_runs.csv", summary = e.name + "_summary.csv",
                     settings = e.name + "_settings.txt";
   std::vector<std::string> missing;

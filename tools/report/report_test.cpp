@@ -607,6 +607,15 @@ TEST_F(LabPage, ShowsEachExperimentsSummarySettingsFiguresAndFiles) {
   EXPECT_EQ(page.section_status.at("lab-order"), "not run");
   EXPECT_EQ(page.section_status.at("lab-convergence"), "failed");
   EXPECT_NE(page.row_text.at("lab-convergence").find("row 2 holds 1 fields, the header 2"), std::string::npos);
+  // Each section says how to read what it shows, whether it ran or not: the
+  // robust figures beside the means, and the two findings on the order.
+  for (const char* section : {"lab-bias", "lab-convergence"}) {
+    EXPECT_NE(page.section_text.at(section).find("beyond_5_spreads, the runs farther than five robust spreads"),
+              std::string::npos) << section;
+  }
+  EXPECT_NE(page.section_text.at("lab-order").find("the first local minimum of AIC(n)"), std::string::npos);
+  EXPECT_NE(page.section_text.at("lab-order").find("only at the pairs (na, nb) up to order 5"),
+            std::string::npos);
   EXPECT_FALSE(report.ok());
 }
 

@@ -1,0 +1,94 @@
+// File: tracking_lanes.h
+//
+// The tracking experiment's two estimators laid side by side in lanes, so
+// that one instruction advances several of them: Dumarel's recursive least
+// squares with forgetting factor (one lambda a lane) and Brevane's
+// sliding-window update (one window a lane). Each quantity is an array of
+// kLanes values, one a lane, and every lane does exactly the operations of
+// the scalar estimator, in the same order (ForgettingFactorRls::Update,
+// SlidingWindowLs::Step): the lanes' results are the scalar ones to the last
+// bit, whatever vector unit carries them. A sum that the scalar estimator
+// forms with matmul starts from 0.0 here too.
+
+#ifndef SYSID_TOOLS_LAB_TRACKING_LANES_H_
+#define SYSID_TOOLS_LAB_TRACKING_LANES_H_
+
+namespace sysid::lab {
+
+inline constexpr int kLanes = 4;
+// Four doubles in one vector (GCC's vector extension): arithmetic on it is
+// lane by lane, IEEE double in each lane, with no fused multiply-add under
+// -ffp-contract=off. Aligned as a double, so that any container holds it.
+typedef double Lane __attribute__((vector_size(kLanes * sizeof(double)), aligned(alignof(double))));
+
+// The same value in every lane.
+[[gnu::always_inline]] inline Lane Broadcast(double value) {
+  const Lane zero = {};
+  return zero + value;
+}
+
+// P (2-by-2, row-major: p[0] .. p[3]) and theta = (a, b) of each lane.
+struct LaneState {
+  Lane p[4];
+  Lane theta[2];
+};
+
+// One step of recursive least squares with forgetting factor lambda[l] in
+// every lane, all lanes on the same target y with regressor (phi0, phi1).
+[[gnu::always_inline]] inline void ForgettingStep(LaneState& x, const Lane& lambda, double phi0,
+                                                  double phi1, double y) {
+  const Lane zero = {};
+  const Lane f0 = Broadcast(phi0), f1 = Broadcast(phi1);
+  const Lane p0 = x.p[0], p1 = x.p[1], p2 = x.p[2], p3 = x.p[3];
+  // r = phi^T P, s = r phi, g = P phi.
+  const Lane r0 = (zero + f0 * p0) + f1 * p2;
+  const Lane r1 = (zero + f0 * p1) + f1 * p3;
+  const Lane s = r0 * f0 + r1 * f1;
+  const Lane g0 = (zero + p0 * f0) + p1 * f1;
+  const Lane g1 = (zero + p2 * f0) + p3 * f1;
+  const Lane gain0 = g0 / (lambda + s);
+  const Lane gain1 = g1 / (lambda + s);
+  // P <- (P - g r / (lambda + s)) / lambda.
+  x.p[0] = (p0 - (zero + g0 * r0) / (lambda + s)) / lambda;
+  x.p[1] = (p1 - (zero + g0 * r1) / (lambda + s)) / lambda;
+  x.p[2] = (p2 - (zero + g1 * r0) / (lambda + s)) / lambda;
+  x.p[3] = (p3 - (zero + g1 * r1) / (lambda + s)) / lambda;
+  const Lane prediction = (zero + f0 * x.theta[0]) + f1 * x.theta[1];
+  x.theta[0] = x.theta[0] + gain0 * (y - prediction);
+  x.theta[1] = x.theta[1] + gain1 * (y - prediction);
+}
+
+// Takes the sample y[l] with regressor (phi0[l], phi1[l]) into each lane's
+// least-squares estimate (weight 1) or out of it (weight -1).
+[[gnu::always_inline]] inline LaneState WindowUpdate(const LaneState& in, const Lane& f0,
+                                                     const Lane& f1, const Lane& y,
+                                                     double weight) {
+  const Lane zero = {};
+  const Lane p0 = in.p[0], p1 = in.p[1], p2 = in.p[2], p3 = in.p[3];
+  // g = P phi, r = phi^T P, s = r phi, the prediction phi^T theta.
+  const Lane g0 = (zero + p0 * f0) + p1 * f1;
+  const Lane g1 = (zero + p2 * f0) + p3 * f1;
+  const Lane r0 = (zero + f0 * p0) + f1 * p2;
+  const Lane r1 = (zero + f0 * p1) + f1 * p3;
+  const Lane s = (zero + r0 * f0) + r1 * f1;
+  const Lane prediction = (zero + f0 * in.theta[0]) + f1 * in.theta[1];
+  // M = (g phi^T) P.
+  const Lane gf00 = zero + g0 * f0, gf01 = zero + g0 * f1;
+  const Lane gf10 = zero + g1 * f0, gf11 = zero + g1 * f1;
+  const Lane m0 = (zero + gf00 * p0) + gf01 * p2;
+  const Lane m1 = (zero + gf00 * p1) + gf01 * p3;
+  const Lane m2 = (zero + gf10 * p0) + gf11 * p2;
+  const Lane m3 = (zero + gf10 * p1) + gf11 * p3;
+  LaneState out;
+  out.theta[0] = in.theta[0] + g0 * (y - prediction) / (s + weight);
+  out.theta[1] = in.theta[1] + g1 * (y - prediction) / (s + weight);
+  out.p[0] = p0 - m0 / (s + weight);
+  out.p[1] = p1 - m1 / (s + weight);
+  out.p[2] = p2 - m2 / (s + weight);
+  out.p[3] = p3 - m3 / (s + weight);
+  return out;
+}
+
+}  // namespace sysid::lab
+
+#endif  // SYSID_TOOLS_LAB_TRACKING_LANES_H_
