@@ -6,34 +6,218 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace sysid {
 
-std::string StrFormat(const char* format, ...) {
-  // One pass into a buffer on the stack, which holds every number the
-  // programs format; only a longer text is formatted a second time, into the
-  // string itself.
-  char buffer[256];
-  va_list args;
-  va_start(args, format);
+namespace {
+
+// One conversion of a format, "%[flags][width][.precision][length]conversion".
+struct Conversion {
+  bool left = false;   // '-'
+  bool plus = false;   // '+'
+  bool space = false;  // ' '
+  bool zero = false;   // '0'
+  int width = 0;
+  int precision = -1;  // none given
+  char kind = 0;
+};
+
+// Widths and precisions beyond these go to the C library.
+constexpr int kLargestWidth = 4096;
+constexpr int kLargestPrecision = 64;
+
+// Reads the conversion after a '%' at `*p` and moves `*p` past it. False for
+// one that only the C library formats: '#' or '\'' flags, '*', a length
+// other than "l" before 'f', a precision of 'd' or 's', "%0s", or a
+// conversion other than 'f', 'd', 'i', 's' and '%'.
+bool ReadConversion(const char** p, Conversion* c) {
+  const char* const begin = *p;
+  const char* at = begin;
+  for (;; ++at) {
+    if (*at == '-') c->left = true;
+    else if (*at == '+') c->plus = true;
+    else if (*at == ' ') c->space = true;
+    else if (*at == '0') c->zero = true;
+    else break;
+  }
+  for (; *at >= '0' && *at <= '9'; ++at) {
+    c->width = c->width * 10 + (*at - '0');
+    if (c->width > kLargestWidth) return false;
+  }
+  if (*at == '.') {
+    c->precision = 0;
+    for (++at; *at >= '0' && *at <= '9'; ++at) {
+      c->precision = c->precision * 10 + (*at - '0');
+      if (c->precision > kLargestPrecision) return false;
+    }
+  }
+  const bool long_length = *at == 'l';
+  if (long_length) ++at;
+  c->kind = *at;
+  *p = at + 1;
+  switch (c->kind) {
+    case 'f':
+      return true;
+    case 'd':
+    case 'i':
+      return !long_length && c->precision < 0;
+    case 's':
+      return !long_length && c->precision < 0 && !c->zero;
+    case '%':
+      return at == begin;  // "%%" alone
+    default:
+      return false;
+  }
+}
+
+// Appends `body` after `sign` (either may be empty) in the field of `c`:
+// spaces before it, or after it for '-', or zeros between sign and body for
+// '0' where `zero_pads`.
+void AppendField(std::string& out, const Conversion& c, std::string_view sign,
+                 std::string_view body, bool zero_pads) {
+  const std::size_t length = sign.size() + body.size();
+  const std::size_t fill = static_cast<std::size_t>(c.width) > length ? c.width - length : 0;
+  if (c.left) {
+    out += sign;
+    out += body;
+    out.append(fill, ' ');
+  } else if (c.zero && zero_pads) {
+    out += sign;
+    out.append(fill, '0');
+    out += body;
+  } else {
+    out.append(fill, ' ');
+    out += sign;
+    out += body;
+  }
+}
+
+std::string_view SignOf(bool negative, const Conversion& c) {
+  if (negative) return "-";
+  if (c.plus) return "+";
+  if (c.space) return " ";
+  return "";
+}
+
+// "%f" as the C library writes it: the exact binary value rounded to the
+// precision, half to even (std::to_chars rounds so too), "inf" and "nan"
+// with the sign bit's sign and never zero-padded.
+void AppendFixed(std::string& out, const Conversion& c, double value) {
+  const std::string_view sign = SignOf(std::signbit(value), c);
+  if (std::isnan(value) || std::isinf(value)) {
+    AppendField(out, c, sign, std::isnan(value) ? "nan" : "inf", false);
+    return;
+  }
+  // The largest double has 309 digits before the point.
+  char digits[310 + 1 + kLargestPrecision];
+  const int precision = c.precision < 0 ? 6 : c.precision;
+  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, std::fabs(value),
+                                                    std::chars_format::fixed, precision);
+  AppendField(out, c, sign, std::string_view(digits, result.ptr - digits), true);
+}
+
+void AppendInteger(std::string& out, const Conversion& c, int value) {
+  char digits[16];
+  const unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, magnitude);
+  AppendField(out, c, SignOf(value < 0, c), std::string_view(digits, result.ptr - digits), !c.left);
+}
+
+// Whether the decimal point of the program's locale is '.', as the fixed
+// conversions above write it.
+bool DecimalPointIsFullStop() {
+  const char* point = nl_langinfo(RADIXCHAR);
+  return point[0] == '.' && point[1] == '\0';
+}
+
+// Appends the formatted text to `out`: the conversions the programs use ('f',
+// 'd', 's' with flags and widths) directly, any other format whole by the C
+// library's vsnprintf, which both give the same characters.
+void AppendFormat(std::string& out, const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
-  const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  std::string text;
-  if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer) {
-    text.assign(buffer, static_cast<std::size_t>(length));
-  } else if (length > 0) {
-    text.resize(static_cast<std::size_t>(length));
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
+  const std::size_t start = out.size();
+  bool direct = true;
+  bool point_checked = false;
+  for (const char* p = format; *p != '\0' && direct;) {
+    const char* percent = std::strchr(p, '%');
+    if (percent == nullptr) {
+      out.append(p);
+      break;
+    }
+    out.append(p, percent);
+    p = percent + 1;
+    Conversion c;
+    if (!ReadConversion(&p, &c)) {
+      direct = false;
+      break;
+    }
+    switch (c.kind) {
+      case 'f':
+        if (!point_checked) {
+          point_checked = true;
+          if (!DecimalPointIsFullStop()) {
+            direct = false;
+            break;
+          }
+        }
+        AppendFixed(out, c, va_arg(args, double));
+        break;
+      case 'd':
+      case 'i':
+        AppendInteger(out, c, va_arg(args, int));
+        break;
+      case 's':
+        AppendField(out, c, "", va_arg(args, const char*), false);
+        break;
+      case '%':
+        out += '%';
+        break;
+    }
+  }
+  if (!direct) {
+    // One pass into a buffer on the stack; only a longer text is formatted a
+    // second time, into the string itself.
+    out.resize(start);
+    char buffer[256];
+    va_list twice;
+    va_copy(twice, again);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, again);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer) {
+      out.append(buffer, static_cast<std::size_t>(length));
+    } else if (length > 0) {
+      out.resize(start + static_cast<std::size_t>(length));
+      std::vsnprintf(out.data() + start, static_cast<std::size_t>(length) + 1, format, twice);
+    }
+    va_end(twice);
   }
   va_end(again);
+}
+
+}  // namespace
+
+std::string StrFormat(const char* format, ...) {
+  std::string text;
+  va_list args;
+  va_start(args, format);
+  AppendFormat(text, format, args);
+  va_end(args);
   return text;
+}
+
+void StrAppendFormat(std::string& out, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  AppendFormat(out, format, args);
+  va_end(args);
 }
 
 namespace {
