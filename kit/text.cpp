@@ -36,8 +36,8 @@ constexpr int kLargestPrecision = 64;
 
 // Reads the conversion after a '%' at `*p` and moves `*p` past it. False for
 // one that only the C library formats: '#' or '\'' flags, '*', a length
-// other than "l" before 'f', a precision of 'd' or 's', "%0s", or a
-// conversion other than 'f', 'd', 'i', 's' and '%'.
+// other than "l" before 'f' or 'g', a precision of 'd' or 's', "%0s", or a
+// conversion other than 'f', 'g', 'd', 'i', 's' and '%'.
 bool ReadConversion(const char** p, Conversion* c) {
   const char* const begin = *p;
   const char* at = begin;
@@ -65,6 +65,7 @@ bool ReadConversion(const char** p, Conversion* c) {
   *p = at + 1;
   switch (c->kind) {
     case 'f':
+    case 'g':
       return true;
     case 'd':
     case 'i':
@@ -107,10 +108,11 @@ std::string_view SignOf(bool negative, const Conversion& c) {
   return "";
 }
 
-// "%f" as the C library writes it: the exact binary value rounded to the
-// precision, half to even (std::to_chars rounds so too), "inf" and "nan"
-// with the sign bit's sign and never zero-padded.
-void AppendFixed(std::string& out, const Conversion& c, double value) {
+// "%f" and "%g" as the C library writes them: the exact binary value rounded
+// to the precision, half to even (std::to_chars rounds so too, and its
+// general form is "%g"'s), "inf" and "nan" with the sign bit's sign and never
+// zero-padded.
+void AppendFloating(std::string& out, const Conversion& c, double value) {
   const std::string_view sign = SignOf(std::signbit(value), c);
   if (std::isnan(value) || std::isinf(value)) {
     AppendField(out, c, sign, std::isnan(value) ? "nan" : "inf", false);
@@ -118,9 +120,12 @@ void AppendFixed(std::string& out, const Conversion& c, double value) {
   }
   // The largest double has 309 digits before the point.
   char digits[310 + 1 + kLargestPrecision];
-  const int precision = c.precision < 0 ? 6 : c.precision;
-  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, std::fabs(value),
-                                                    std::chars_format::fixed, precision);
+  const bool fixed = c.kind == 'f';
+  int precision = c.precision < 0 ? 6 : c.precision;
+  if (!fixed && precision == 0) precision = 1;  // "%.0g" keeps one digit
+  const std::to_chars_result result =
+      std::to_chars(digits, digits + sizeof digits, std::fabs(value),
+                    fixed ? std::chars_format::fixed : std::chars_format::general, precision);
   AppendField(out, c, sign, std::string_view(digits, result.ptr - digits), true);
 }
 
@@ -131,7 +136,7 @@ void AppendInteger(std::string& out, const Conversion& c, int value) {
   AppendField(out, c, SignOf(value < 0, c), std::string_view(digits, result.ptr - digits), !c.left);
 }
 
-// Whether the decimal point of the program's locale is '.', as the fixed
+// Whether the decimal point of the program's locale is '.', as the floating
 // conversions above write it.
 bool DecimalPointIsFullStop() {
   const char* point = nl_langinfo(RADIXCHAR);
@@ -139,7 +144,7 @@ bool DecimalPointIsFullStop() {
 }
 
 // Appends the formatted text to `out`: the conversions the programs use ('f',
-// 'd', 's' with flags and widths) directly, any other format whole by the C
+// 'g', 'd', 's' with flags and widths) directly, any other format whole by the C
 // library's vsnprintf, which both give the same characters.
 void AppendFormat(std::string& out, const char* format, va_list args) {
   va_list again;
@@ -162,6 +167,7 @@ void AppendFormat(std::string& out, const char* format, va_list args) {
     }
     switch (c.kind) {
       case 'f':
+      case 'g':
         if (!point_checked) {
           point_checked = true;
           if (!DecimalPointIsFullStop()) {
@@ -169,7 +175,7 @@ void AppendFormat(std::string& out, const char* format, va_list args) {
             break;
           }
         }
-        AppendFixed(out, c, va_arg(args, double));
+        AppendFloating(out, c, va_arg(args, double));
         break;
       case 'd':
       case 'i':

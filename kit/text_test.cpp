@@ -43,11 +43,11 @@ std::string CFormatted(const char* format, T... values) {
   return std::string(buffer, static_cast<std::size_t>(std::max(length, 0)));
 }
 
-// The values of the fixed conversions: random doubles over many magnitudes and
+// The values of the floating conversions: random doubles over many magnitudes and
 // both signs, exact binary halves at every digit the formats keep (which round
 // to even), decimal halves that binary holds just above or below, the largest
 // and smallest doubles, signed zeros, infinities and NaNs.
-std::vector<double> FixedValues() {
+std::vector<double> FloatingValues() {
   std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, 1e-7, 5e-7, 4.9999995e-7,
                                 0.0000005, 0.0000015, 2.0000005, 1e15 + 0.5, 9007199254740993.0,
                                 std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
@@ -79,14 +79,18 @@ std::vector<double> FixedValues() {
   return values;
 }
 
-TEST(StrFormat, FixedConversionsGiveTheCLibrarysCharacters) {
+TEST(StrFormat, FloatingConversionsGiveTheCLibrarysCharacters) {
   // The programs' own formats, then every flag and a precision of 0 .. 64.
   std::vector<std::string> formats = {"%lf", "%f", "%10.6f", "%12.6f", " %6.12f  ", "%3.12f   ", "%9.6f",
                                       "%.3lf", "%.6f", "%.12f", "%.1f %%", "%.0f", "%7.3f", " %12.3f",
                                       " %9.5f (%8.5f)", "%-12.4f|", "%+.3f", "% .3f", "%012.4f", "%-012.4f",
-                                      "%+08.2f", "% 08.2f", "%.f", "%5.f", "%.64f"};
-  for (int precision = 0; precision <= 20; ++precision) formats.push_back("%." + std::to_string(precision) + "f");
-  for (const double value : FixedValues()) {
+                                      "%+08.2f", "% 08.2f", "%.f", "%5.f", "%.64f", "%g", "%lg  ", "%-9g|", "%8g", "%+g",
+                                      "%012g", "%.0g", "%.1g", "%.17g", "%.64g"};
+  for (int precision = 0; precision <= 20; ++precision) {
+    formats.push_back("%." + std::to_string(precision) + "f");
+    formats.push_back("%." + std::to_string(precision) + "g");
+  }
+  for (const double value : FloatingValues()) {
     for (const std::string& format : formats) {
       ASSERT_EQ(StrFormat(format.c_str(), value, value), CFormatted(format.c_str(), value, value))
           << "format \"" << format << "\", value " << std::hexfloat << value;
@@ -111,7 +115,7 @@ TEST(StrFormat, IntegersTextsAndOtherConversionsGiveTheCLibrarysCharacters) {
     }
   }
   // Conversions that only the C library formats, alone and after direct ones.
-  EXPECT_EQ(StrFormat("%.17g|%g|%e", 0.1, 1e-5, 2.5), "0.10000000000000001|1e-05|2.500000e+00");
+  EXPECT_EQ(StrFormat("%e|%#g|%G", 2.5, 1.0, 1e-10), "2.500000e+00|1.00000|1E-10");
   EXPECT_EQ(StrFormat("%lf %.*s %lld %zu %c %#.0f %.3d %5.2s", 0.5, 2, "abc", -3LL, std::size_t{4}, 'x',
                       3.0, 7, "xyz"),
             "0.500000 ab -3 4 x 3. 007    xy");
