@@ -4,14 +4,18 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -108,6 +112,58 @@ std::string_view SignOf(bool negative, const Conversion& c) {
   return "";
 }
 
+// The digits of `magnitude` (finite, not negative) with `precision` decimals
+// into `first` (room for 48 characters), its exact binary value m 2^e rounded
+// half to even, in 128-bit integers: m 10^precision 2^e, then its decimal
+// digits. Returns the end of the digits, or nullptr, nothing written, for a
+// value whose digits take more than 64 bits or whose exponent lies outside
+// the range of the programs' numbers (|value| from about 2^-64 to 2^52).
+char* ExactFixed(char* first, double magnitude, int precision) {
+  static constexpr std::uint64_t kPowersOfTen[] = {
+      1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
+      1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
+      100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+      1000000000000000000ull};
+  if (precision >= static_cast<int>(std::size(kPowersOfTen))) return nullptr;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int biased_exponent = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  __extension__ typedef unsigned __int128 Wide;
+  Wide rounded = 0;
+  if (biased_exponent != 0 || fraction != 0) {
+    if (biased_exponent == 0) return nullptr;  // subnormal
+    const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
+    const int shift = 1075 - biased_exponent;  // magnitude = m 2^-shift
+    if (shift <= 0 || shift > 116) return nullptr;
+    const Wide scaled = static_cast<Wide>(m) * kPowersOfTen[precision];  // below 2^113
+    rounded = scaled >> shift;
+    const Wide rest = scaled & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+    if ((rounded >> 64) != 0) return nullptr;
+  }
+  // The digits, then the point moved in front of the last `precision` of
+  // them, with zeros before them up to one before the point.
+  char digits[24];
+  const std::to_chars_result result =
+      std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(rounded));
+  const std::ptrdiff_t count = result.ptr - digits;
+  const std::ptrdiff_t whole = count > precision ? count - precision : 0;
+  char* at = first;
+  if (whole == 0) {
+    *at++ = '0';
+  } else {
+    at = std::copy(digits, digits + whole, at);
+  }
+  if (precision > 0) {
+    *at++ = '.';
+    const std::ptrdiff_t zeros = precision - (count - whole);
+    at = std::fill_n(at, zeros, '0');
+    at = std::copy(digits + whole, result.ptr, at);
+  }
+  return at;
+}
+
 // "%f" and "%g" as the C library writes them: the exact binary value rounded
 // to the precision, half to even (std::to_chars rounds so too, and its
 // general form is "%g"'s), "inf" and "nan" with the sign bit's sign and never
@@ -122,11 +178,14 @@ void AppendFloating(std::string& out, const Conversion& c, double value) {
   char digits[310 + 1 + kLargestPrecision];
   const bool fixed = c.kind == 'f';
   int precision = c.precision < 0 ? 6 : c.precision;
-  if (!fixed && precision == 0) precision = 1;  // "%.0g" keeps one digit
-  const std::to_chars_result result =
-      std::to_chars(digits, digits + sizeof digits, std::fabs(value),
-                    fixed ? std::chars_format::fixed : std::chars_format::general, precision);
-  AppendField(out, c, sign, std::string_view(digits, result.ptr - digits), true);
+  char* end = fixed ? ExactFixed(digits, std::fabs(value), precision) : nullptr;
+  if (end == nullptr) {
+    if (!fixed && precision == 0) precision = 1;  // "%.0g" keeps one digit
+    end = std::to_chars(digits, digits + sizeof digits, std::fabs(value),
+                        fixed ? std::chars_format::fixed : std::chars_format::general, precision)
+              .ptr;
+  }
+  AppendField(out, c, sign, std::string_view(digits, static_cast<std::size_t>(end - digits)), true);
 }
 
 void AppendInteger(std::string& out, const Conversion& c, int value) {
