@@ -112,56 +112,102 @@ std::string_view SignOf(bool negative, const Conversion& c) {
   return "";
 }
 
-// The digits of `magnitude` (finite, not negative) with `precision` decimals
-// into `first` (room for 48 characters), its exact binary value m 2^e rounded
-// half to even, in 128-bit integers: m 10^precision 2^e, then its decimal
-// digits. Returns the end of the digits, or nullptr, nothing written, for a
-// value whose digits take more than 64 bits or whose exponent lies outside
-// the range of the programs' numbers (|value| from about 2^-64 to 2^52).
-char* ExactFixed(char* first, double magnitude, int precision) {
-  static constexpr std::uint64_t kPowersOfTen[] = {
-      1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
-      1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
-      100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
-      1000000000000000000ull};
-  if (precision >= static_cast<int>(std::size(kPowersOfTen))) return nullptr;
+constexpr std::uint64_t kPowersOfTen[] = {
+    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
+    1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
+    100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+    1000000000000000000ull};
+constexpr int kExactDecimals = static_cast<int>(std::size(kPowersOfTen)) - 1;
+
+// `magnitude` (finite, not negative) times 10^decimals, its exact binary value
+// m 2^e rounded half to even to a whole number in 128-bit integers. False for
+// a negative `decimals` or one above 18, a result that takes more than 64
+// bits, or an exponent outside the range of the programs' numbers (|value|
+// from about 2^-64 to 2^52).
+bool ExactScaled(double magnitude, int decimals, std::uint64_t* scaled_value) {
+  if (decimals < 0 || decimals > kExactDecimals) return false;
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
   const int biased_exponent = static_cast<int>(bits >> 52);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  __extension__ typedef unsigned __int128 Wide;
-  Wide rounded = 0;
-  if (biased_exponent != 0 || fraction != 0) {
-    if (biased_exponent == 0) return nullptr;  // subnormal
-    const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
-    const int shift = 1075 - biased_exponent;  // magnitude = m 2^-shift
-    if (shift <= 0 || shift > 116) return nullptr;
-    const Wide scaled = static_cast<Wide>(m) * kPowersOfTen[precision];  // below 2^113
-    rounded = scaled >> shift;
-    const Wide rest = scaled & ((Wide{1} << shift) - 1);
-    const Wide half = Wide{1} << (shift - 1);
-    if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
-    if ((rounded >> 64) != 0) return nullptr;
+  if (biased_exponent == 0 && fraction == 0) {
+    *scaled_value = 0;
+    return true;
   }
-  // The digits, then the point moved in front of the last `precision` of
-  // them, with zeros before them up to one before the point.
+  if (biased_exponent == 0) return false;  // subnormal
+  __extension__ typedef unsigned __int128 Wide;
+  const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
+  const int shift = 1075 - biased_exponent;  // magnitude = m 2^-shift
+  if (shift <= 0 || shift > 116) return false;
+  const Wide scaled = static_cast<Wide>(m) * kPowersOfTen[decimals];  // below 2^113
+  Wide rounded = scaled >> shift;
+  const Wide rest = scaled & ((Wide{1} << shift) - 1);
+  const Wide half = Wide{1} << (shift - 1);
+  if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+  if ((rounded >> 64) != 0) return false;
+  *scaled_value = static_cast<std::uint64_t>(rounded);
+  return true;
+}
+
+// The number scaled / 10^decimals in fixed notation into `first` (room for 48
+// characters): its digits with the point before the last `decimals` of them
+// and zeros up to one before the point. Returns the end.
+char* FixedDigits(char* first, std::uint64_t scaled, int decimals) {
   char digits[24];
-  const std::to_chars_result result =
-      std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(rounded));
+  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, scaled);
   const std::ptrdiff_t count = result.ptr - digits;
-  const std::ptrdiff_t whole = count > precision ? count - precision : 0;
+  const std::ptrdiff_t whole = count > decimals ? count - decimals : 0;
   char* at = first;
   if (whole == 0) {
     *at++ = '0';
   } else {
     at = std::copy(digits, digits + whole, at);
   }
-  if (precision > 0) {
+  if (decimals > 0) {
     *at++ = '.';
-    const std::ptrdiff_t zeros = precision - (count - whole);
-    at = std::fill_n(at, zeros, '0');
+    at = std::fill_n(at, decimals - (count - whole), '0');
     at = std::copy(digits + whole, result.ptr, at);
   }
   return at;
+}
+
+// "%.Pf" of `magnitude` exactly, or nullptr, nothing written (see ExactScaled).
+char* ExactFixed(char* first, double magnitude, int precision) {
+  std::uint64_t scaled = 0;
+  if (!ExactScaled(magnitude, precision, &scaled)) return nullptr;
+  return FixedDigits(first, scaled, precision);
+}
+
+// "%.Pg" of `magnitude` exactly where its exponent X after rounding to P
+// digits has P > X >= -4, the fixed form with P - 1 - X decimals, trailing
+// zeros and a bare point removed; else nullptr, nothing written.
+char* ExactGeneral(char* first, double magnitude, int precision) {
+  if (precision == 0) precision = 1;  // "%.0g" keeps one digit
+  if (precision > kExactDecimals) return nullptr;
+  std::uint64_t scaled = 0;
+  int exponent = 0;
+  if (magnitude != 0.0) {
+    // The exponent estimated, then moved by one while the rounded digits are
+    // not P: rounding up may carry into a new digit.
+    exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    for (int tries = 0;; ++tries) {
+      if (tries == 3 || !ExactScaled(magnitude, precision - 1 - exponent, &scaled)) return nullptr;
+      if (scaled >= kPowersOfTen[precision]) {
+        ++exponent;
+      } else if (scaled < kPowersOfTen[precision - 1]) {
+        --exponent;
+      } else {
+        break;
+      }
+    }
+  }
+  if (exponent < -4 || exponent >= precision) return nullptr;
+  const int decimals = precision - 1 - exponent;
+  char* end = FixedDigits(first, scaled, decimals);
+  if (decimals > 0) {
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+  }
+  return end;
 }
 
 // "%f" and "%g" as the C library writes them: the exact binary value rounded
@@ -178,10 +224,11 @@ void AppendFloating(std::string& out, const Conversion& c, double value) {
   char digits[310 + 1 + kLargestPrecision];
   const bool fixed = c.kind == 'f';
   int precision = c.precision < 0 ? 6 : c.precision;
-  char* end = fixed ? ExactFixed(digits, std::fabs(value), precision) : nullptr;
+  const double magnitude = std::fabs(value);
+  char* end = fixed ? ExactFixed(digits, magnitude, precision) : ExactGeneral(digits, magnitude, precision);
   if (end == nullptr) {
-    if (!fixed && precision == 0) precision = 1;  // "%.0g" keeps one digit
-    end = std::to_chars(digits, digits + sizeof digits, std::fabs(value),
+    if (!fixed && precision == 0) precision = 1;
+    end = std::to_chars(digits, digits + sizeof digits, magnitude,
                         fixed ? std::chars_format::fixed : std::chars_format::general, precision)
               .ptr;
   }
