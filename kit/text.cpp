@@ -186,9 +186,11 @@ char* ExactGeneral(char* first, double magnitude, int precision) {
   std::uint64_t scaled = 0;
   int exponent = 0;
   if (magnitude != 0.0) {
-    // The exponent estimated, then moved by one while the rounded digits are
-    // not P: rounding up may carry into a new digit.
-    exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    // The exponent estimated from the binary one, floor(e2 log10 2), at most
+    // one below the decimal one; then moved by one while the rounded digits
+    // are not P: rounding up may carry into a new digit.
+    const int binary_exponent = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023;
+    exponent = (binary_exponent * 78913) >> 18;
     for (int tries = 0;; ++tries) {
       if (tries == 3 || !ExactScaled(magnitude, precision - 1 - exponent, &scaled)) return nullptr;
       if (scaled >= kPowersOfTen[precision]) {
