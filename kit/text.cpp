@@ -289,9 +289,11 @@ void AppendFormat(std::string& out, const char* format, va_list args) {
       case 'i':
         AppendInteger(out, c, va_arg(args, int));
         break;
-      case 's':
-        AppendField(out, c, "", va_arg(args, const char*), false);
+      case 's': {
+        const char* text = va_arg(args, const char*);
+        AppendField(out, c, "", text != nullptr ? text : "(null)", false);  // as the C library
         break;
+      }
       case '%':
         out += '%';
         break;

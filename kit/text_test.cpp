@@ -109,7 +109,7 @@ TEST(StrFormat, IntegersTextsAndOtherConversionsGiveTheCLibrarysCharacters) {
     }
   }
   const std::vector<std::string> text_formats = {"%s", "%12s|", "%-8s|", " %22s", "%s%%"};
-  for (const char* text : {"", "x", "误差", "a longer text than any field"}) {
+  for (const char* text : {"", "x", "误差", "a longer text than any field", static_cast<const char*>(nullptr)}) {
     for (const std::string& format : text_formats) {
       ASSERT_EQ(StrFormat(format.c_str(), text), CFormatted(format.c_str(), text)) << format;
     }
