@@ -47,6 +47,16 @@ endfunction()
 # A console program: its method is the library <exe>_core (the sources), main.cpp
 # only calls it; tests and benchmarks link the same library. It is installed
 # (suite_install_program) with SUMMARY as its manual page's one line.
+# A console program that links no Qt carries the C++ library in itself: it
+# starts without the dynamic loader binding the symbols of libstdc++.so,
+# which took a third of a short run. A program that links Qt shares Qt's
+# libstdc++.so, and the sanitizers bring their own runtime.
+function(suite_console_runtime target)
+  if(NOT SYSID_SANITIZE)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 function(suite_program)
   cmake_parse_arguments(ARG "" "NAME;EXECUTABLE;SUMMARY;DESKTOP" "SOURCES;LIBS;TESTS;BENCHMARKS" ${ARGN})
   set(core ${ARG_EXECUTABLE}_core)
@@ -55,6 +65,7 @@ function(suite_program)
   target_link_libraries(${core} PUBLIC kit ${ARG_LIBS})
   add_executable(${ARG_EXECUTABLE} main.cpp)
   target_link_libraries(${ARG_EXECUTABLE} PRIVATE ${core})
+  suite_console_runtime(${ARG_EXECUTABLE})
   suite_install_program(${ARG_EXECUTABLE} SUMMARY ${ARG_SUMMARY} DESKTOP ${ARG_DESKTOP})
   if(ARG_TESTS)
     suite_test(NAME ${ARG_EXECUTABLE}_test SOURCES ${ARG_TESTS} LIBS ${core})

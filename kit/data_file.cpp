@@ -12,10 +12,10 @@ std::string FormatDataFile(const double* matrix, int rows, int cols, DataFileFor
       const double value = matrix[i * cols + j];
       switch (format) {
         case DataFileFormat::kSignAligned:
-          text += value >= 0 ? StrFormat(" %6.12f  ", value) : StrFormat("%6.12f  ", value);
+          StrAppendFormat(text, value >= 0 ? " %6.12f  " : "%6.12f  ", value);
           break;
         case DataFileFormat::kFixedWidth:
-          text += StrFormat("%12.6f  ", value);
+          StrAppendFormat(text, "%12.6f  ", value);
           break;
       }
     }

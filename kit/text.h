@@ -33,6 +33,9 @@ namespace sysid {
 // a C program.
 [[nodiscard]] std::string StrFormat(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
+// The same, appended to `out`.
+void StrAppendFormat(std::string& out, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 enum class Encoding { kGbk, kUtf8 };
 

@@ -12,6 +12,7 @@
 #include "matrix.h"
 #include "small_matrix.h"
 #include "signal_file.h"
+#include "text.h"
 #include "text_file.h"
 
 namespace sysid::brevane {
@@ -56,14 +57,16 @@ void WriteFlushedLines(std::ostream& out, std::string_view text) {
 void Estimate(const std::filesystem::path& dir, std::ostream& out) {
   const std::vector<double> u = ReadSignalValues(dir, "M序列.txt", kSamples);
   const std::vector<double> v = ReadSignalValues(dir, "Gauss2.txt", kSamples);
-  StreamText console, tdata, mdata;
+  // Numbers in the streams' default format, "%g".
+  std::string tdata, mdata;
+  StreamText console;
 
   // The true parameter trajectories.
   std::vector<double> a(kSamples), b(kSamples);
   for (int k = 0; k < kSamples; ++k) {
     a[k] = k < kChangeSample ? 0.8 : kAfterChange[0];
     b[k] = k < kChangeSample ? 0.5 : kAfterChange[1];
-    tdata << a[k] << "  " << b[k] << "  " << '\n';
+    StrAppendFormat(tdata, "%g  %g  \n", a[k], b[k]);
   }
 
   std::vector<double> y(kSamples);
@@ -72,26 +75,23 @@ void Estimate(const std::filesystem::path& dir, std::ostream& out) {
 
   SlidingWindowLs estimator(u, y, kWindow, SingularReport{&console});
   const std::array<double, 2>& theta = estimator.theta();
-  console << theta[0] << "  " << theta[1] << "  " << '\n';
-  mdata << theta[0] << "  " << theta[1] << "  " << '\n';
+  std::string lines = StrFormat("%g  %g  \n", theta[0], theta[1]);
+  StrAppendFormat(mdata, "%g  %g  \n", theta[0], theta[1]);
 
   int k = kFirstStep;
   for (; k < kEndStep; ++k) {
     estimator.Step(k);
     double error[2];
-    for (int i = 0; i < 2; ++i) {
-      error[i] = std::fabs(theta[i] - kAfterChange[i]) / kAfterChange[i];
-      console << theta[i] << "";
-      mdata << theta[i] << '\t';
-    }
-    console << '\n';
-    mdata << '\n';
+    for (int i = 0; i < 2; ++i) error[i] = std::fabs(theta[i] - kAfterChange[i]) / kAfterChange[i];
+    StrAppendFormat(lines, "%g%g\n", theta[0], theta[1]);
+    StrAppendFormat(mdata, "%g\t%g\t\n", theta[0], theta[1]);
     if (error[0] < kThreshold && error[1] < kThreshold) break;
   }
-  console << k - kCountOffset << '\n';
+  StrAppendFormat(lines, "%d\n", k - kCountOffset);
+  console << lines;
 
-  WriteTextFile(dir, "tdata.txt", tdata.str());
-  WriteTextFile(dir, "mdata.txt", mdata.str());
+  WriteTextFile(dir, "tdata.txt", tdata);
+  WriteTextFile(dir, "mdata.txt", mdata);
   WriteFlushedLines(out, console.str());
 }
 

@@ -179,7 +179,7 @@ void Identify(const std::filesystem::path& dir, std::ostream& out) {
   const std::vector<double> y = SimulateCorvathPlant(u, v);
 
   std::string output;
-  for (double value : y) output += StrFormat("%lf  ", value);
+  for (double value : y) StrAppendFormat(output, "%lf  ", value);
 
   // The console text is held until both files are written, the kit's message
   // on a singular matrix in its place among the lines.
@@ -193,7 +193,7 @@ void Identify(const std::filesystem::path& dir, std::ostream& out) {
     const std::vector<double>& g = fit.parameters();
     for (int i = 0; i < 2 * n; ++i) {
       console << StrFormat(f.console_entry, i, g[i]) << f.console_entry_end;
-      report += StrFormat(f.report_entry, i, g[i]);
+      StrAppendFormat(report, f.report_entry, i, g[i]);
     }
     report += f.report_entries_end;
     console << StrFormat(f.console_loss, fit.loss()) << f.console_loss_end;
@@ -209,7 +209,7 @@ void Identify(const std::filesystem::path& dir, std::ostream& out) {
     fit.RaiseOrder();
   }
   report += kClosingHeading;
-  for (double value : reported_parameters) report += StrFormat(kClosingEntry, value);
+  for (double value : reported_parameters) StrAppendFormat(report, kClosingEntry, value);
 
   WriteTextFile(dir, kOutputFile, output);
   WriteTextFile(dir, kReportFile, ToOutputText(report));

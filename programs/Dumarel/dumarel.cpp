@@ -65,7 +65,7 @@ void Estimate(const std::filesystem::path& dir, std::ostream& out) {
 
   std::string trajectory;
   for (const std::array<double, 2>& theta : estimates) {
-    trajectory += StrFormat("%lf    %lf    \n", theta[0], theta[1]);
+    StrAppendFormat(trajectory, "%lf    %lf    \n", theta[0], theta[1]);
   }
   const std::array<double, 2>& theta = estimates.back();
   WriteTextFile(dir, kResultFile, trajectory);

@@ -54,15 +54,15 @@ bool Estimate(const std::filesystem::path& dir, std::ostream& out) {
   std::string trace = kTraceHeader;
   for (int n = 0; n < kSteps; ++n) {
     iv.Step(u, y, n + kFirstSample);
-    trace += StrFormat("N:%d", n);
-    for (double estimate : theta) trace += StrFormat(" %lf  ", estimate);
+    StrAppendFormat(trace, "N:%d", n);
+    for (double estimate : theta) StrAppendFormat(trace, " %lf  ", estimate);
     trace += "\n";
   }
 
   std::string console, result;
   for (double estimate : theta) {
-    console += StrFormat("%f\n", estimate);
-    result += StrFormat("%lf\n", estimate);
+    StrAppendFormat(console, "%f\n", estimate);
+    StrAppendFormat(result, "%lf\n", estimate);
   }
   if (!WriteResultFile(dir, "IV.txt", trace)) return false;
   if (!WriteResultFile(dir, "result.txt", result)) return false;

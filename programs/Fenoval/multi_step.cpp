@@ -162,14 +162,14 @@ void Estimate(const MultiStepConfig& config, const std::filesystem::path& dir,
   std::ostringstream console;
   std::string impulse_text;
   for (double g : EstimateImpulseResponse(u, y, config.equations, SingularReport{&console})) {
-    impulse_text += StrFormat("%lf\n", g);
+    StrAppendFormat(impulse_text, "%lf\n", g);
   }
 
   std::string result;
   const std::vector<double> plant = EstimatePlant(config, u, y);
   for (double theta : plant) {
     console << StrFormat("%lf\n", theta);
-    result += StrFormat("%lf  ", theta);
+    StrAppendFormat(result, "%lf  ", theta);
   }
   result += "\n";
   console << StrFormat("误差平方和:%lf\n", SquaredError(plant, kPlantTruth.data()));
@@ -177,7 +177,7 @@ void Estimate(const MultiStepConfig& config, const std::filesystem::path& dir,
   const std::vector<double> noise = EstimateNoiseFilter(config, e, FirstNoiseValue(config, u, y, plant));
   for (double d : noise) {
     console << StrFormat("%lf\n", d);
-    result += StrFormat("%lf  ", d);
+    StrAppendFormat(result, "%lf  ", d);
   }
   console << StrFormat("误差平方和为：%lf\n", SquaredError(noise, kNoiseFilterTruth.data()));
 

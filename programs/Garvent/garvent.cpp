@@ -42,7 +42,7 @@ void Estimate(const std::filesystem::path& dir, std::ostream&) {
   std::string text = "a0\t\ta1\t\tb0\t\tb1\t\tc1\t\tc2\n";
   for (int j = kFirstStep; j <= last; ++j) {
     const GarventParameters& row = history[j];
-    text += StrFormat("%f\t%f\t%f\t%f\t%f\t%f\n", row[0], row[1], row[2], row[3], row[4], row[5]);
+    StrAppendFormat(text, "%f\t%f\t%f\t%f\t%f\t%f\n", row[0], row[1], row[2], row[3], row[4], row[5]);
   }
   WriteTextFile(dir, "Data3.txt", text);
 }

@@ -135,7 +135,7 @@ std::string ConvertPolynomial(const Request& request, const std::vector<double>&
     }
   }
   std::string lines;
-  for (int j = 0; j <= N; ++j) lines += StrFormat("e[%d]=%.3lf\n", j, e[j]);
+  for (int j = 0; j <= N; ++j) StrAppendFormat(lines, "e[%d]=%.3lf\n", j, e[j]);
   return lines;
 }
 
