@@ -1,41 +1,121 @@
 #include "matrix.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ostream>
-#include <utility>
 #include <vector>
 
 namespace sysid {
 
+namespace {
+
+// Two doubles side by side: each lane is multiplied and added on its own,
+// rounded as the scalar operations round it.
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair LoadPair(const double* p) {
+  Pair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void StorePair(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+
+// C(i0 .. i0+R-1, j0 .. j0+W-1): R rows of A against W columns of B, the
+// R * W running sums held in registers. Each sum starts from +0.0 and takes
+// its terms A(i, l) * B(l, j) in increasing l, as one element at a time.
+template <int R, int W>
+inline void Block(const double* a, const double* b, int n, int k, double* c) {
+  constexpr int kPairs = W / 2;
+  constexpr bool kOdd = W % 2 != 0;
+  Pair pair_sum[R][kPairs > 0 ? kPairs : 1];
+  double odd_sum[R];
+#pragma GCC unroll 4
+  for (int r = 0; r < R; ++r) {
+#pragma GCC unroll 4
+    for (int p = 0; p < kPairs; ++p) pair_sum[r][p] = Pair{0.0, 0.0};
+    odd_sum[r] = 0.0;
+  }
+  for (int l = 0; l < n; ++l) {
+    const double* b_row = b + static_cast<std::ptrdiff_t>(l) * k;
+    Pair b_pair[kPairs > 0 ? kPairs : 1];
+#pragma GCC unroll 4
+    for (int p = 0; p < kPairs; ++p) b_pair[p] = LoadPair(b_row + 2 * p);
+#pragma GCC unroll 4
+    for (int r = 0; r < R; ++r) {
+      const double x = a[static_cast<std::ptrdiff_t>(r) * n + l];
+      const Pair xx = {x, x};
+#pragma GCC unroll 4
+      for (int p = 0; p < kPairs; ++p) pair_sum[r][p] = pair_sum[r][p] + xx * b_pair[p];
+      if constexpr (kOdd) odd_sum[r] = odd_sum[r] + x * b_row[W - 1];
+    }
+  }
+#pragma GCC unroll 4
+  for (int r = 0; r < R; ++r) {
+    double* out = c + static_cast<std::ptrdiff_t>(r) * k;
+#pragma GCC unroll 4
+    for (int p = 0; p < kPairs; ++p) StorePair(out + 2 * p, pair_sum[r][p]);
+    if constexpr (kOdd) out[W - 1] = odd_sum[r];
+  }
+}
+
+// R rows of C, across all k columns: blocks of four, then the two, three or
+// one left.
+template <int R>
+inline void Rows(const double* a, const double* b, int n, int k, double* c) {
+  int j = 0;
+  for (; j + 4 <= k; j += 4) Block<R, 4>(a, b + j, n, k, c + j);
+  switch (k - j) {
+    case 3:
+      Block<R, 3>(a, b + j, n, k, c + j);
+      break;
+    case 2:
+      Block<R, 2>(a, b + j, n, k, c + j);
+      break;
+    case 1:
+      Block<R, 1>(a, b + j, n, k, c + j);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void matmul(const double* a, const double* b, int m, int n, int k, double* c) {
-  // Each C(i, j) is its own running sum over l in increasing order. Four
-  // columns are summed side by side so that the four chains of additions
-  // overlap; every sum still receives its terms in the same order, so the
-  // result is the same to the last bit as one column at a time.
-  for (int i = 0; i < m; ++i) {
-    const double* row = a + i * n;
-    double* out = c + i * k;
-    int j = 0;
-    for (; j + 4 <= k; j += 4) {
-      double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-      for (int l = 0; l < n; ++l) {
-        const double x = row[l];
-        const double* col = b + l * k + j;
-        s0 = s0 + x * col[0];
-        s1 = s1 + x * col[1];
-        s2 = s2 + x * col[2];
-        s3 = s3 + x * col[3];
-      }
-      out[j] = s0;
-      out[j + 1] = s1;
-      out[j + 2] = s2;
-      out[j + 3] = s3;
+  if (m <= 0 || k <= 0) return;
+  if (n <= 0) {
+    std::fill(c, c + static_cast<std::ptrdiff_t>(m) * k, 0.0);
+    return;
+  }
+  const auto a_rows = [a, n](int i) { return a + static_cast<std::ptrdiff_t>(i) * n; };
+  const auto c_rows = [c, k](int i) { return c + static_cast<std::ptrdiff_t>(i) * k; };
+  int i = 0;
+  if (k == 1) {
+    // A column has one sum per row: eight rows at a time keep eight chains
+    // of additions in flight.
+    for (; i + 8 <= m; i += 8) Block<8, 1>(a_rows(i), b, n, k, c_rows(i));
+    if (m - i >= 4) {
+      Block<4, 1>(a_rows(i), b, n, k, c_rows(i));
+      i += 4;
     }
-    for (; j < k; ++j) {
-      double sum = 0.0;
-      for (int l = 0; l < n; ++l) sum = sum + row[l] * b[l * k + j];
-      out[j] = sum;
-    }
+    for (; i < m; ++i) Block<1, 1>(a_rows(i), b, n, k, c_rows(i));
+    return;
+  }
+  for (; i + 4 <= m; i += 4) Rows<4>(a_rows(i), b, n, k, c_rows(i));
+  switch (m - i) {
+    case 3:
+      Rows<3>(a_rows(i), b, n, k, c_rows(i));
+      break;
+    case 2:
+      Rows<2>(a_rows(i), b, n, k, c_rows(i));
+      break;
+    case 1:
+      Rows<1>(a_rows(i), b, n, k, c_rows(i));
+      break;
+    default:
+      break;
   }
 }
 
@@ -51,26 +131,54 @@ bool IsSingular(double largest, SingularityTest test) {
   return true;
 }
 
+double* Row(double* a, int n, int i) { return a + static_cast<std::ptrdiff_t>(i) * n; }
+
 void SwapRows(double* a, int n, int r1, int r2) {
-  for (int j = 0; j < n; ++j) std::swap(a[r1 * n + j], a[r2 * n + j]);
+  std::swap_ranges(Row(a, n, r1), Row(a, n, r1) + n, Row(a, n, r2));
 }
 
 void SwapColumns(double* a, int n, int c1, int c2) {
-  for (int i = 0; i < n; ++i) std::swap(a[i * n + c1], a[i * n + c2]);
+  for (double* row = a; row != a + static_cast<std::ptrdiff_t>(n) * n; row += n) {
+    std::swap(row[c1], row[c2]);
+  }
+}
+
+// row(j) = row(j) - f * pivot_row(j) for j in [begin, end), two at a time.
+void SubtractMultiple(double* row, const double* pivot_row, double f, int begin, int end) {
+  const Pair ff = {f, f};
+  int j = begin;
+  for (; j + 2 <= end; j += 2) {
+    StorePair(row + j, LoadPair(row + j) - ff * LoadPair(pivot_row + j));
+  }
+  if (j < end) row[j] = row[j] - f * pivot_row[j];
 }
 
 }  // namespace
 
 int matinv(double* a, int n, SingularityTest test, SingularReport report) {
-  std::vector<int> row_pivot(n > 0 ? n : 0);
-  std::vector<int> col_pivot(n > 0 ? n : 0);
+  if (n <= 0) return 1;
+  // The interchanges of each step: on the stack for the suite's sizes.
+  constexpr int kOnStack = 64;
+  int row_stack[kOnStack], col_stack[kOnStack];
+  std::vector<int> row_heap, col_heap;
+  int* row_pivot = row_stack;
+  int* col_pivot = col_stack;
+  if (n > kOnStack) {
+    row_heap.resize(n);
+    col_heap.resize(n);
+    row_pivot = row_heap.data();
+    col_pivot = col_heap.data();
+  }
   for (int k = 0; k < n; ++k) {
     // Full pivot search over the unreduced block; ties keep the first met.
     double d = 0.0;
+    row_pivot[k] = 0;
+    col_pivot[k] = 0;
     for (int i = k; i < n; ++i) {
+      const double* row = Row(a, n, i);
       for (int j = k; j < n; ++j) {
-        if (std::fabs(a[i * n + j]) > d) {
-          d = std::fabs(a[i * n + j]);
+        if (std::fabs(row[j]) > d) {
+          d = std::fabs(row[j]);
           row_pivot[k] = i;
           col_pivot[k] = j;
         }
@@ -83,19 +191,23 @@ int matinv(double* a, int n, SingularityTest test, SingularReport report) {
     if (row_pivot[k] != k) SwapRows(a, n, k, row_pivot[k]);
     if (col_pivot[k] != k) SwapColumns(a, n, k, col_pivot[k]);
 
-    double& pivot = a[k * n + k];
-    pivot = 1.0 / pivot;
-    for (int j = 0; j < n; ++j) {
-      if (j != k) a[k * n + j] = a[k * n + j] * pivot;
-    }
+    double* pivot_row = Row(a, n, k);
+    const double pivot = 1.0 / pivot_row[k];
+    pivot_row[k] = pivot;
+    for (int j = 0; j < k; ++j) pivot_row[j] = pivot_row[j] * pivot;
+    for (int j = k + 1; j < n; ++j) pivot_row[j] = pivot_row[j] * pivot;
     for (int i = 0; i < n; ++i) {
       if (i == k) continue;
-      for (int j = 0; j < n; ++j) {
-        if (j != k) a[i * n + j] = a[i * n + j] - a[i * n + k] * a[k * n + j];
-      }
+      double* row = Row(a, n, i);
+      const double f = row[k];
+      SubtractMultiple(row, pivot_row, f, 0, k);
+      SubtractMultiple(row, pivot_row, f, k + 1, n);
     }
     for (int i = 0; i < n; ++i) {
-      if (i != k) a[i * n + k] = -a[i * n + k] * pivot;
+      if (i != k) {
+        double& x = Row(a, n, i)[k];
+        x = -x * pivot;
+      }
     }
   }
   // Undo the interchanges in reverse order: rows from the column record,

@@ -18,9 +18,10 @@
 
 namespace sysid {
 
-// C (m-by-k) = A (m-by-n) times B (n-by-k). Each C(i, j) is cleared and then
-// receives the terms A(i, l) * B(l, j) in increasing l, the running sum stored
-// back after each term. C must not share storage with A or B.
+// C (m-by-k) = A (m-by-n) times B (n-by-k). Each C(i, j) starts from +0.0 and
+// receives the terms A(i, l) * B(l, j) in increasing l, the running sum
+// rounded to a double after each term, whatever rows and columns are summed
+// side by side. C must not share storage with A or B.
 void matmul(const double* a, const double* b, int m, int n, int k, double* c);
 
 // When matinv calls a matrix singular, given the largest absolute value d left

@@ -1,6 +1,9 @@
 #include "matrix.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -35,22 +38,75 @@ TEST(Matmul, ClearsTheTargetBeforeSumming) {
   EXPECT_EQ(c[1], 39);
 }
 
-TEST(Matmul, EverySumTakesItsTermsInIncreasingOrder) {
-  // The reference order, one element at a time; the product must match it to
-  // the last bit for every shape, whatever columns it sums side by side.
-  for (const auto& [m, n, k] : {std::tuple{1, 1, 1}, {3, 7, 5}, {2, 601, 51}, {5, 4, 8}, {4, 3, 11}}) {
-    SCOPED_TRACE(testing::Message() << m << "x" << n << " times " << n << "x" << k);
-    std::vector<double> a(m * n), b(n * k), c(m * k);
-    for (int i = 0; i < m * n; ++i) a[i] = std::sin(1.3 * i) * 1e3;
-    for (int i = 0; i < n * k; ++i) b[i] = std::cos(0.7 * i) / 7;
-    matmul(a.data(), b.data(), m, n, k, c.data());
-    for (int i = 0; i < m; ++i) {
-      for (int j = 0; j < k; ++j) {
-        double sum = 0.0;
-        for (int l = 0; l < n; ++l) sum = sum + a[i * n + l] * b[l * k + j];
-        ASSERT_EQ(c[i * k + j], sum) << i << "," << j;
-      }
+// The product one element at a time: each sum from +0.0, its terms in
+// increasing l, as the product is defined.
+void ReferenceMatmul(const double* a, const double* b, int m, int n, int k, double* c) {
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < k; ++j) {
+      double sum = 0.0;
+      for (int l = 0; l < n; ++l) sum = sum + a[i * n + l] * b[l * k + j];
+      c[i * k + j] = sum;
     }
+  }
+}
+
+// Operands drawn from a mix of ordinary values, signed zeros, subnormals,
+// infinities and NaN. The NaN is the one the machine makes itself (0 * inf),
+// so that every NaN of a product has the same bits whichever operand the
+// compiler puts first.
+std::vector<double> SpecialValues(int count, unsigned seed, bool with_non_finite) {
+  volatile double zero = 0.0;
+  const double machine_nan = zero * std::numeric_limits<double>::infinity();
+  std::vector<double> pool = {0.0, -0.0, 1.0, -1.0, 0.5, 3.0,
+                              std::numeric_limits<double>::denorm_min(),
+                              -std::numeric_limits<double>::denorm_min(),
+                              std::numeric_limits<double>::min() / 3, 1e300, -1e300, 1e-300};
+  if (with_non_finite) {
+    pool.insert(pool.end(), {std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), machine_nan});
+  }
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  std::vector<double> values(count);
+  for (double& v : values) {
+    // Half of the values ordinary, so that long sums round on every term.
+    v = random() % 2 == 0 ? uniform(random) * 1e3 : pool[random() % pool.size()];
+  }
+  return values;
+}
+
+TEST(Matmul, SameBitsAsOneElementAtATime) {
+  std::vector<std::tuple<int, int, int>> shapes;
+  for (int m = 1; m <= 12; ++m) {
+    for (int k = 1; k <= 12; ++k) shapes.emplace_back(m, (m * 7 + k * 3) % 13, k);
+  }
+  shapes.insert(shapes.end(), {{1, 601, 51}, {51, 601, 51}, {51, 51, 601}, {51, 601, 1},
+                               {17, 9, 1}, {1, 9, 17}, {9, 1, 17}, {5, 0, 3}, {2, 8000, 2},
+                               {13, 3, 2}, {7, 7, 7}});
+  for (const bool with_non_finite : {false, true}) {
+    unsigned seed = 1;
+    for (const auto& [m, n, k] : shapes) {
+      SCOPED_TRACE(testing::Message() << m << "x" << n << " times " << n << "x" << k
+                                      << (with_non_finite ? " with inf and NaN" : ""));
+      const std::vector<double> a = SpecialValues(m * n, ++seed, with_non_finite);
+      const std::vector<double> b = SpecialValues(n * k, ++seed, with_non_finite);
+      std::vector<double> c(m * k, 99.0), expected(m * k, -99.0);
+      matmul(a.data(), b.data(), m, n, k, c.data());
+      ReferenceMatmul(a.data(), b.data(), m, n, k, expected.data());
+      ASSERT_EQ(std::memcmp(c.data(), expected.data(), c.size() * sizeof(double)), 0);
+    }
+  }
+}
+
+TEST(Matmul, SumsStartFromPositiveZero) {
+  // Every term is -0.0 and +0.0 + (-0.0) = +0.0: a sum started from its
+  // first term would keep the negative zero.
+  const double a[] = {-0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0};
+  const double b[] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  for (const auto& [m, n, k] : {std::tuple{1, 1, 1}, {1, 2, 5}, {5, 2, 1}, {2, 1, 5}, {10, 1, 1}}) {
+    std::vector<double> c(m * k, -1.0);
+    matmul(a, b, m, n, k, c.data());
+    for (double x : c) EXPECT_FALSE(std::signbit(x)) << m << "x" << n << "x" << k;
   }
 }
 
@@ -134,6 +190,66 @@ TEST(Matinv, InverseTimesMatrixIsIdentity) {
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
       EXPECT_NEAR(product[i * n + j], i == j ? 1.0 : 0.0, 1e-14) << i << "," << j;
+    }
+  }
+}
+
+// Full-pivot Gauss-Jordan written out plainly: every pivot, product and
+// interchange in the order the inversion is defined.
+int ReferenceMatinv(double* a, int n, SingularityTest test) {
+  std::vector<int> row_pivot(n), col_pivot(n);
+  for (int k = 0; k < n; ++k) {
+    double d = 0.0;
+    for (int i = k; i < n; ++i) {
+      for (int j = k; j < n; ++j) {
+        if (std::fabs(a[i * n + j]) > d) {
+          d = std::fabs(a[i * n + j]);
+          row_pivot[k] = i;
+          col_pivot[k] = j;
+        }
+      }
+    }
+    if (test == SingularityTest::kExactZero ? d == 0.0 : d + 1.0 == 1.0) return 0;
+    for (int j = 0; j < n; ++j) std::swap(a[k * n + j], a[row_pivot[k] * n + j]);
+    for (int i = 0; i < n; ++i) std::swap(a[i * n + k], a[i * n + col_pivot[k]]);
+    a[k * n + k] = 1.0 / a[k * n + k];
+    for (int j = 0; j < n; ++j) {
+      if (j != k) a[k * n + j] = a[k * n + j] * a[k * n + k];
+    }
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        if (i != k && j != k) a[i * n + j] = a[i * n + j] - a[i * n + k] * a[k * n + j];
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      if (i != k) a[i * n + k] = -a[i * n + k] * a[k * n + k];
+    }
+  }
+  for (int k = n - 1; k >= 0; --k) {
+    for (int j = 0; j < n; ++j) std::swap(a[k * n + j], a[col_pivot[k] * n + j]);
+    for (int i = 0; i < n; ++i) std::swap(a[i * n + k], a[i * n + row_pivot[k]]);
+  }
+  return 1;
+}
+
+TEST(Matinv, SameBitsAsThePlainElimination) {
+  // Sizes on both sides of the pairs of the row updates and of the
+  // interchange records kept on the stack; small integers give ties of the
+  // pivot search and exact cancellations, signed zeros among them.
+  for (const int n : {1, 2, 3, 4, 5, 6, 7, 11, 51, 70}) {
+    for (const bool integers : {false, true}) {
+      SCOPED_TRACE(testing::Message() << n << "x" << n << (integers ? " of small integers" : ""));
+      std::mt19937 random(n);
+      std::vector<double> a(n * n);
+      for (double& v : a) {
+        v = integers ? static_cast<double>(static_cast<int>(random() % 5) - 2)
+                     : std::uniform_real_distribution<double>(-1.0, 1.0)(random);
+      }
+      for (const SingularityTest test : kBothTests) {
+        std::vector<double> inverse = a, expected = a;
+        ASSERT_EQ(matinv(inverse.data(), n, test), ReferenceMatinv(expected.data(), n, test));
+        ASSERT_EQ(std::memcmp(inverse.data(), expected.data(), a.size() * sizeof(double)), 0);
+      }
     }
   }
 }
