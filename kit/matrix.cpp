@@ -10,52 +10,63 @@ namespace sysid {
 
 namespace {
 
-// Two doubles side by side: each lane is multiplied and added on its own,
-// rounded as the scalar operations round it.
+// Two and four doubles side by side: each lane is multiplied and added on its
+// own, rounded as the scalar operations round it, whatever registers the
+// machine holds them in.
 typedef double Pair __attribute__((vector_size(16)));
+typedef double Quad __attribute__((vector_size(32)));
 
-inline Pair LoadPair(const double* p) {
-  Pair v;
+// Unaligned loads and stores, the vectors passed by reference (a vector of
+// four passed by value would depend on the machine's calling convention).
+template <typename V>
+[[gnu::always_inline]] inline void Load(V& v, const double* p) {
   std::memcpy(&v, p, sizeof v);
-  return v;
 }
 
-inline void StorePair(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+template <typename V>
+[[gnu::always_inline]] inline void Store(double* p, const V& v) {
+  std::memcpy(p, &v, sizeof v);
+}
 
-// C(i0 .. i0+R-1, j0 .. j0+W-1): R rows of A against W columns of B, the
-// R * W running sums held in registers. Each sum starts from +0.0 and takes
-// its terms A(i, l) * B(l, j) in increasing l, as one element at a time.
+// C(i0 .. i0+R-1, j0 .. j0+W-1) for W of 1 to 4: R rows of A against W
+// columns of B, the R * W running sums held in registers. Each sum starts
+// from +0.0 and takes its terms A(i, l) * B(l, j) in increasing l, as one
+// element at a time.
 template <int R, int W>
-inline void Block(const double* a, const double* b, int n, int k, double* c) {
-  constexpr int kPairs = W / 2;
+[[gnu::always_inline]] inline void Block(const double* a, const double* b, int n, int k,
+                                         double* c) {
+  static_assert(W >= 1 && W <= 4);
+  constexpr bool kQuad = W == 4;
+  constexpr bool kPair = W == 2 || W == 3;
   constexpr bool kOdd = W % 2 != 0;
-  Pair pair_sum[R][kPairs > 0 ? kPairs : 1];
+  Quad quad_sum[R];
+  Pair pair_sum[R];
   double odd_sum[R];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
   for (int r = 0; r < R; ++r) {
-#pragma GCC unroll 4
-    for (int p = 0; p < kPairs; ++p) pair_sum[r][p] = Pair{0.0, 0.0};
+    quad_sum[r] = Quad{0.0, 0.0, 0.0, 0.0};
+    pair_sum[r] = Pair{0.0, 0.0};
     odd_sum[r] = 0.0;
   }
   for (int l = 0; l < n; ++l) {
     const double* b_row = b + static_cast<std::ptrdiff_t>(l) * k;
-    Pair b_pair[kPairs > 0 ? kPairs : 1];
-#pragma GCC unroll 4
-    for (int p = 0; p < kPairs; ++p) b_pair[p] = LoadPair(b_row + 2 * p);
-#pragma GCC unroll 4
+    Quad b_quad{};
+    Pair b_pair{};
+    if constexpr (kQuad) Load(b_quad, b_row);
+    if constexpr (kPair) Load(b_pair, b_row);
+#pragma GCC unroll 8
     for (int r = 0; r < R; ++r) {
       const double x = a[static_cast<std::ptrdiff_t>(r) * n + l];
-      const Pair xx = {x, x};
-#pragma GCC unroll 4
-      for (int p = 0; p < kPairs; ++p) pair_sum[r][p] = pair_sum[r][p] + xx * b_pair[p];
+      if constexpr (kQuad) quad_sum[r] = quad_sum[r] + Quad{x, x, x, x} * b_quad;
+      if constexpr (kPair) pair_sum[r] = pair_sum[r] + Pair{x, x} * b_pair;
       if constexpr (kOdd) odd_sum[r] = odd_sum[r] + x * b_row[W - 1];
     }
   }
-#pragma GCC unroll 4
+#pragma GCC unroll 8
   for (int r = 0; r < R; ++r) {
     double* out = c + static_cast<std::ptrdiff_t>(r) * k;
-#pragma GCC unroll 4
-    for (int p = 0; p < kPairs; ++p) StorePair(out + 2 * p, pair_sum[r][p]);
+    if constexpr (kQuad) Store(out, quad_sum[r]);
+    if constexpr (kPair) Store(out, pair_sum[r]);
     if constexpr (kOdd) out[W - 1] = odd_sum[r];
   }
 }
@@ -63,7 +74,7 @@ inline void Block(const double* a, const double* b, int n, int k, double* c) {
 // R rows of C, across all k columns: blocks of four, then the two, three or
 // one left.
 template <int R>
-inline void Rows(const double* a, const double* b, int n, int k, double* c) {
+[[gnu::always_inline]] inline void Rows(const double* a, const double* b, int n, int k, double* c) {
   int j = 0;
   for (; j + 4 <= k; j += 4) Block<R, 4>(a, b + j, n, k, c + j);
   switch (k - j) {
@@ -81,9 +92,10 @@ inline void Rows(const double* a, const double* b, int n, int k, double* c) {
   }
 }
 
-}  // namespace
-
-void matmul(const double* a, const double* b, int m, int n, int k, double* c) {
+// The whole product over blocks of rows and columns, inlined into each
+// instruction set's build below.
+[[gnu::always_inline]] inline void Product(const double* a, const double* b, int m, int n, int k,
+                                           double* c) {
   if (m <= 0 || k <= 0) return;
   if (n <= 0) {
     std::fill(c, c + static_cast<std::ptrdiff_t>(m) * k, 0.0);
@@ -119,6 +131,61 @@ void matmul(const double* a, const double* b, int m, int n, int k, double* c) {
   }
 }
 
+void BaselineProduct(const double* a, const double* b, int m, int n, int k, double* c) {
+  Product(a, b, m, n, k, c);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SYSID_MATMUL_AVX2 1
+// Four lanes to a register. Without FMA in the target and with
+// -ffp-contract=off no multiply is fused with its add: each lane gives the
+// bits of the baseline build.
+[[gnu::target("avx2")]] void Avx2Product(const double* a, const double* b, int m, int n, int k,
+                                         double* c) {
+  Product(a, b, m, n, k, c);
+}
+#endif
+
+using ProductFunction = void (*)(const double*, const double*, int, int, int, double*);
+
+ProductFunction ProductFor(ProductInstructions set) {
+#ifdef SYSID_MATMUL_AVX2
+  if (set == ProductInstructions::kAvx2) return Avx2Product;
+#endif
+  (void)set;
+  return BaselineProduct;
+}
+
+}  // namespace
+
+bool HasProductInstructions(ProductInstructions set) {
+  switch (set) {
+    case ProductInstructions::kBaseline:
+      return true;
+    case ProductInstructions::kAvx2:
+#ifdef SYSID_MATMUL_AVX2
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+void MatmulWith(ProductInstructions set, const double* a, const double* b, int m, int n, int k,
+                double* c) {
+  ProductFor(set)(a, b, m, n, k, c);
+}
+
+void matmul(const double* a, const double* b, int m, int n, int k, double* c) {
+  // The widest instruction set the processor has, chosen once.
+  static const ProductFunction product = ProductFor(
+      HasProductInstructions(ProductInstructions::kAvx2) ? ProductInstructions::kAvx2
+                                                         : ProductInstructions::kBaseline);
+  product(a, b, m, n, k, c);
+}
+
 namespace {
 
 bool IsSingular(double largest, SingularityTest test) {
@@ -148,7 +215,10 @@ void SubtractMultiple(double* row, const double* pivot_row, double f, int begin,
   const Pair ff = {f, f};
   int j = begin;
   for (; j + 2 <= end; j += 2) {
-    StorePair(row + j, LoadPair(row + j) - ff * LoadPair(pivot_row + j));
+    Pair x, y;
+    Load(x, row + j);
+    Load(y, pivot_row + j);
+    Store(row + j, x - ff * y);
   }
   if (j < end) row[j] = row[j] - f * pivot_row[j];
 }

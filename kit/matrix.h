@@ -24,6 +24,18 @@ namespace sysid {
 // side by side. C must not share storage with A or B.
 void matmul(const double* a, const double* b, int m, int n, int k, double* c);
 
+// The instruction sets for which matmul is built. matmul takes the widest
+// that the processor has; every one gives the same bits, and MatmulWith runs
+// a chosen one so that each can be compared with the others.
+enum class ProductInstructions {
+  kBaseline,  // the x86-64 baseline (SSE2), or the machine's own on others
+  kAvx2,      // four doubles to a register, where the processor has AVX2
+};
+[[nodiscard]] bool HasProductInstructions(ProductInstructions set);
+// matmul in the given instruction set, which must be one the processor has.
+void MatmulWith(ProductInstructions set, const double* a, const double* b, int m, int n, int k,
+                double* c);
+
 // When matinv calls a matrix singular, given the largest absolute value d left
 // in the unreduced part of the matrix.
 enum class SingularityTest {

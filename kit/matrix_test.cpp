@@ -15,6 +15,8 @@ namespace {
 
 constexpr SingularityTest kBothTests[] = {SingularityTest::kExactZero,
                                           SingularityTest::kNegligiblePivot};
+constexpr ProductInstructions kInstructionSets[] = {ProductInstructions::kBaseline,
+                                                    ProductInstructions::kAvx2};
 
 TEST(Matmul, DotAndOuterProducts) {
   const double row[] = {1, 2, 3};
@@ -90,9 +92,17 @@ TEST(Matmul, SameBitsAsOneElementAtATime) {
                                       << (with_non_finite ? " with inf and NaN" : ""));
       const std::vector<double> a = SpecialValues(m * n, ++seed, with_non_finite);
       const std::vector<double> b = SpecialValues(n * k, ++seed, with_non_finite);
-      std::vector<double> c(m * k, 99.0), expected(m * k, -99.0);
-      matmul(a.data(), b.data(), m, n, k, c.data());
+      std::vector<double> expected(m * k, -99.0);
       ReferenceMatmul(a.data(), b.data(), m, n, k, expected.data());
+      for (const ProductInstructions set : kInstructionSets) {
+        if (!HasProductInstructions(set)) continue;
+        SCOPED_TRACE(testing::Message() << "instruction set " << static_cast<int>(set));
+        std::vector<double> c(m * k, 99.0);
+        MatmulWith(set, a.data(), b.data(), m, n, k, c.data());
+        ASSERT_EQ(std::memcmp(c.data(), expected.data(), c.size() * sizeof(double)), 0);
+      }
+      std::vector<double> c(m * k, 99.0);
+      matmul(a.data(), b.data(), m, n, k, c.data());
       ASSERT_EQ(std::memcmp(c.data(), expected.data(), c.size() * sizeof(double)), 0);
     }
   }
@@ -104,9 +114,12 @@ TEST(Matmul, SumsStartFromPositiveZero) {
   const double a[] = {-0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0};
   const double b[] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
   for (const auto& [m, n, k] : {std::tuple{1, 1, 1}, {1, 2, 5}, {5, 2, 1}, {2, 1, 5}, {10, 1, 1}}) {
-    std::vector<double> c(m * k, -1.0);
-    matmul(a, b, m, n, k, c.data());
-    for (double x : c) EXPECT_FALSE(std::signbit(x)) << m << "x" << n << "x" << k;
+    for (const ProductInstructions set : kInstructionSets) {
+      if (!HasProductInstructions(set)) continue;
+      std::vector<double> c(m * k, -1.0);
+      MatmulWith(set, a, b, m, n, k, c.data());
+      for (double x : c) EXPECT_FALSE(std::signbit(x)) << m << "x" << n << "x" << k;
+    }
   }
 }
 
