@@ -222,6 +222,23 @@ std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
   return tally.Summaries();
 }
 
+CsvTable TrackingSummaryTable(const TrackingSettings& settings,
+                              const std::vector<TrackingSummary>& summaries) {
+  CsvTable table({"estimator", "setting", "runs", "median_samples", "never", "mean_var_a",
+                  "mean_var_b"});
+  for (const TrackingSummary& s : summaries) {
+    table.Row()
+        .Cell(s.estimator)
+        .Cell(s.setting)
+        .Cell(settings.runs)
+        .Cell(s.median_samples)
+        .Cell(s.never)
+        .Cell(s.mean_var_a)
+        .Cell(s.mean_var_b);
+  }
+  return table;
+}
+
 Command TrackingCommand() {
   return ExperimentCommand(
       "tracking", "200",
@@ -303,26 +320,16 @@ void TrackingExperiment(const CommandLine& line, const std::filesystem::path& fo
                               [&](const std::string& rows) { per_run.Append(rows); });
       });
 
-  CsvTable summary({"estimator", "setting", "runs", "median_samples", "never", "mean_var_a",
-                    "mean_var_b"});
   out << StrFormat("tracking: %d runs of %d samples, switch at %d, band %g, variance over the last %d\n",
                    settings.runs, settings.samples, kSwitchSample, settings.band, settings.steady);
   out << StrFormat("%-10s %8s %15s %6s %13s %13s\n", "estimator", "setting", "median samples",
                    "never", "var a", "var b");
   for (const TrackingSummary& s : summaries) {
-    summary.Row()
-        .Cell(s.estimator)
-        .Cell(s.setting)
-        .Cell(settings.runs)
-        .Cell(s.median_samples)
-        .Cell(s.never)
-        .Cell(s.mean_var_a)
-        .Cell(s.mean_var_b);
     out << StrFormat("%-10s %8g %15g %6d %13.6g %13.6g\n", s.estimator.c_str(), s.setting,
                      s.median_samples, s.never, s.mean_var_a, s.mean_var_b);
   }
   per_run.Finish();
-  WriteLabFile(folder, "tracking_summary.csv", summary.text());
+  WriteLabFile(folder, "tracking_summary.csv", TrackingSummaryTable(settings, summaries).text());
   WriteSettingsFile(folder, line, settings.seed, settings.runs);
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "count_histogram.h"
+#include "csv_table.h"
 #include "experiment.h"
 #include "parallel_runs.h"
 
@@ -97,6 +98,10 @@ using TrackingRows = std::function<void(const std::string& rows)>;
 std::vector<TrackingSummary> StreamTracking(const TrackingSettings& settings, int threads,
                                             Progress* progress = nullptr,
                                             const TrackingRows& rows = nullptr);
+
+// The table tracking_summary.csv of `summaries`.
+CsvTable TrackingSummaryTable(const TrackingSettings& settings,
+                              const std::vector<TrackingSummary>& summaries);
 
 // The command "sysid-lab tracking" and the settings its line gives (checked).
 Command TrackingCommand();

@@ -8,7 +8,6 @@
 #include "bias.h"
 #include "brevane.h"
 #include "convergence.h"
-#include "csv_table.h"
 #include "dumarel.h"
 #include "korvane.h"
 #include "lab.h"
@@ -21,80 +20,12 @@
 namespace sysid::lab_window {
 namespace {
 
-using lab::CsvTable;
-
 // A number as the lab's tables write it: the shortest text that reads back
 // as the same double.
 std::string Shortest(double value) {
   std::array<char, 32> text;
   const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
   return std::string(text.data(), end);
-}
-
-// ---------------------------------------------------------------------------
-// The summary tables, cell for cell as each experiment writes them.
-
-std::string TrackingTable(const lab::TrackingSettings& settings,
-                          const std::vector<lab::TrackingSummary>& summaries) {
-  CsvTable table({"estimator", "setting", "runs", "median_samples", "never", "mean_var_a",
-                  "mean_var_b"});
-  for (const lab::TrackingSummary& s : summaries) {
-    table.Row().Cell(s.estimator).Cell(s.setting).Cell(settings.runs).Cell(s.median_samples)
-        .Cell(s.never).Cell(s.mean_var_a).Cell(s.mean_var_b);
-  }
-  return table.text();
-}
-
-std::string BiasTable(const lab::BiasSettings& settings, const lab::BiasStatistics& statistics) {
-  CsvTable table({"variance", "estimator", "parameter", "truth", "mean", "std", "se", "bias_in_se"});
-  for (std::size_t level = 0; level < settings.variances.size(); ++level) {
-    for (int e = 0; e < lab::kColouredEstimators; ++e) {
-      for (int p = 0; p < 4; ++p) {
-        const lab::EstimateStatistics& s = statistics[level][e][p];
-        const double truth = lab::ColouredTruth()[p];
-        const double z = s.se > 0 ? (s.mean - truth) / s.se : 0.0;
-        table.Row().Cell(settings.variances[level]).Cell(std::string(lab::kColouredEstimatorNames[e]))
-            .Cell(std::string(lab::kPlantParameterNames[p])).Cell(truth).Cell(s.mean).Cell(s.std)
-            .Cell(s.se).Cell(z);
-      }
-    }
-  }
-  return table.text();
-}
-
-std::string ConvergenceTable(const lab::ConvergenceSettings& settings,
-                             const lab::ConvergenceSummary& summary) {
-  // The 1/sqrt(N) reference line passes through riv's error at the first length.
-  const double reference = summary.rms[0][2] * std::sqrt(static_cast<double>(settings.lengths[0]));
-  CsvTable table({"samples", "estimator", "rms_error", "reference_1_over_sqrt_n"});
-  for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
-    const double line = reference / std::sqrt(static_cast<double>(settings.lengths[l]));
-    for (int e = 0; e < lab::kColouredEstimators; ++e) {
-      table.Row().Cell(settings.lengths[l]).Cell(std::string(lab::kColouredEstimatorNames[e]))
-          .Cell(summary.rms[l][e]).Cell(line);
-    }
-  }
-  return table.text();
-}
-
-std::string OrderTable(const lab::OrderSettings& settings, const std::vector<lab::OrderRun>& runs) {
-  CsvTable table({"samples", "variance", "method", "order", "runs", "share"});
-  for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
-    for (std::size_t v = 0; v < settings.variances.size(); ++v) {
-      for (int m = 0; m < lab::kOrderMethods; ++m) {
-        std::array<int, korvane::kMaxOrder + 1> count{};
-        for (const lab::OrderRun& run : runs) {
-          ++count[std::clamp(run[l][v][m].order(), 0, korvane::kMaxOrder)];
-        }
-        for (int order = 1; order <= korvane::kMaxOrder; ++order) {
-          table.Row().Cell(settings.lengths[l]).Cell(settings.variances[v])
-              .Cell(std::string(lab::kOrderMethodNames[m])).Cell(order).Cell(count[order])
-              .Cell(static_cast<double>(count[order]) / settings.runs);
-        }
-      }
-    }
-  }
-  return table.text();
 }
 
 // ---------------------------------------------------------------------------
@@ -224,49 +155,38 @@ std::vector<TrackingPath> TrackingPaths(const lab::TrackingSettings& settings, i
 // ---------------------------------------------------------------------------
 // Each experiment: its settings from the line, its runs and its summary.
 
-// The settings of an experiment with the shared flags' values read.
-template <typename Settings>
-Settings SharedSettings(const CommandLine& line) {
-  Settings settings;
-  settings.runs = lab::RunCount(line);
-  settings.seed = line.Seed("seed");
-  return settings;
-}
-
 void ComputeTracking(const CommandLine& line, int threads, lab::RunWatch& watch, LabOutcome& out) {
   const lab::TrackingSettings settings = lab::TrackingFromLine(line);
   lab::Progress progress(watch, settings.runs);
   const std::vector<lab::TrackingRun> runs = lab::RunTracking(settings, threads, &progress);
-  out.tables["tracking_summary.csv"] = TrackingTable(settings, lab::SummariseTracking(settings, runs));
+  out.tables["tracking_summary.csv"] =
+      lab::TrackingSummaryTable(settings, lab::SummariseTracking(settings, runs)).text();
   out.paths = TrackingPaths(settings, threads, progress);
 }
 
 void ComputeBias(const CommandLine& line, int threads, lab::RunWatch& watch, LabOutcome& out) {
-  auto settings = SharedSettings<lab::BiasSettings>(line);
-  settings.samples = line.WholeNumber("samples");
-  settings.variances = line.Numbers("variances");
+  const lab::BiasSettings settings = lab::BiasFromLine(line);
   lab::Progress progress(watch, settings.runs);
   const std::vector<lab::BiasRun> runs = lab::RunBias(settings, threads, &progress);
-  out.tables["bias_summary.csv"] = BiasTable(settings, lab::SummariseBias(settings, runs));
+  out.tables["bias_summary.csv"] =
+      lab::BiasSummaryTable(settings, lab::SummariseBias(settings, runs)).text();
 }
 
 void ComputeConvergence(const CommandLine& line, int threads, lab::RunWatch& watch,
                         LabOutcome& out) {
-  auto settings = SharedSettings<lab::ConvergenceSettings>(line);
-  settings.lengths = line.WholeNumbers("lengths");
-  settings.variance = line.Number("variance");
+  const lab::ConvergenceSettings settings = lab::ConvergenceFromLine(line);
   lab::Progress progress(watch, settings.runs);
   const std::vector<lab::ConvergenceRun> runs = lab::RunConvergence(settings, threads, &progress);
   out.tables["convergence_summary.csv"] =
-      ConvergenceTable(settings, lab::SummariseConvergence(settings, runs));
+      lab::ConvergenceSummaryTable(settings, lab::SummariseConvergence(settings, runs)).text();
 }
 
 void ComputeOrder(const CommandLine& line, int threads, lab::RunWatch& watch, LabOutcome& out) {
-  auto settings = SharedSettings<lab::OrderSettings>(line);
-  settings.lengths = line.WholeNumbers("lengths");
-  settings.variances = line.Numbers("variances");
+  const lab::OrderSettings settings = lab::OrderFromLine(line);
   lab::Progress progress(watch, settings.runs);
-  out.tables["order_summary.csv"] = OrderTable(settings, lab::RunOrder(settings, threads, &progress));
+  const std::vector<lab::OrderRun> runs = lab::RunOrder(settings, threads, &progress);
+  out.tables["order_summary.csv"] =
+      lab::OrderSummaryTable(settings, lab::CountOrders(settings, runs)).text();
 }
 
 using Compute = void (*)(const CommandLine&, int, lab::RunWatch&, LabOutcome&);
@@ -284,7 +204,7 @@ CommandLine CheckedLine(const std::vector<std::string>& arguments) {
   CommandLine line(lab::LabGrammar(), arguments);
   if (!line.usage_problem().empty()) throw CommandLineUsageError(line.usage_problem());
   if (line.command() == nullptr) throw CommandLineUsageError("no experiment");
-  line.CheckAll();
+  lab::CheckLabLine(line);
   return line;
 }
 
