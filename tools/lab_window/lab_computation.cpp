@@ -6,15 +6,11 @@
 #include <cmath>
 
 #include "bias.h"
-#include "brevane.h"
 #include "convergence.h"
-#include "dumarel.h"
-#include "korvane.h"
 #include "lab.h"
 #include "lab_input.h"
 #include "lab_output.h"
 #include "order.h"
-#include "seeded_noise.h"
 #include "tracking.h"
 
 namespace sysid::lab_window {
@@ -37,11 +33,6 @@ constexpr int kPathPoints = 600;
 // so that the sums do not depend on the threads.
 constexpr int kMaxBlocks = 128;
 
-struct PathSums {
-  // [estimator][kept sample]: sums of a, a^2, b, b^2 over the block's runs.
-  std::vector<std::vector<std::array<double, 4>>> sums;
-};
-
 // The samples kept: t = 2, 2 + stride, ... and the record's last, N + 1.
 struct KeptSamples {
   int first = 2, last = 0, stride = 1, count = 0;
@@ -63,66 +54,36 @@ KeptSamples Kept(int samples) {
 int BlockSize(int runs) { return std::max(8, (runs + kMaxBlocks - 1) / kMaxBlocks); }
 int BlockCount(int runs) { return (runs + BlockSize(runs) - 1) / BlockSize(runs); }
 
-// Adds one estimate at sample t to the sums of estimator e.
-void AddEstimate(PathSums& block, const KeptSamples& kept, std::size_t e, int t,
-                 const std::array<double, 2>& theta) {
-  const int i = kept.Index(t);
-  if (i < 0) return;
-  std::array<double, 4>& s = block.sums[e][i];
-  s[0] += theta[0];
-  s[1] += theta[0] * theta[0];
-  s[2] += theta[1];
-  s[3] += theta[1] * theta[1];
-}
-
-// The estimates of run r of every estimator, on the record that the lab's
-// tracking run r simulates.
-void AddRunPaths(const lab::TrackingSettings& settings, const std::vector<double>& u,
-                 const KeptSamples& kept, int r, PathSums& block) {
-  const int length = settings.samples + 2;
-  const std::vector<double> v = SeededWhiteNoise(
-      settings.seed + static_cast<std::uint64_t>(r), length, 0.0, settings.variance);
-  const std::vector<double> y = dumarel::SimulateSwitchingPlant(u, v);
-  std::size_t e = 0;
-  for (double lambda : settings.lambdas) {
-    dumarel::ForgettingFactorSettings rls_settings;
-    rls_settings.lambda = lambda;
-    dumarel::ForgettingFactorRls rls(rls_settings);
-    for (int t = 2; t < length; ++t) {
-      const double phi[2] = {-y[t - 1], u[t - 1]};
-      rls.Update(phi, y[t]);
-      AddEstimate(block, kept, e, t, rls.theta());
-    }
-    ++e;
+// The sums of a, a^2, b, b^2 over a block's runs of each estimator's
+// estimates at the kept samples, taken as the lab's runs form them.
+class PathSums final : public lab::TrackingEstimates {
+ public:
+  void Start(const KeptSamples& kept, std::size_t estimators) {
+    kept_ = &kept;
+    sums.assign(estimators, std::vector<std::array<double, 4>>(kept.count, {0, 0, 0, 0}));
   }
-  for (int window : settings.windows) {
-    brevane::SlidingWindowLs estimator(u, y, window);
-    AddEstimate(block, kept, e, window + 1, estimator.theta());
-    for (int k = window; k + 2 < length; ++k) {
-      estimator.Step(k);
-      AddEstimate(block, kept, e, k + 2, estimator.theta());
-    }
-    ++e;
+  void Take(int e, int t, double a, double b) override {
+    const int i = kept_->Index(t);
+    if (i < 0) return;
+    std::array<double, 4>& s = sums[e][i];
+    s[0] += a;
+    s[1] += a * a;
+    s[2] += b;
+    s[3] += b * b;
   }
-}
+  // [estimator][kept sample]
+  std::vector<std::vector<std::array<double, 4>>> sums;
 
-std::vector<TrackingPath> TrackingPaths(const lab::TrackingSettings& settings, int threads,
-                                        lab::Progress& progress) {
-  const std::vector<double> u = lab::LabInput(settings.samples + 2);
-  const KeptSamples kept = Kept(settings.samples);
+ private:
+  const KeptSamples* kept_ = nullptr;
+};
+
+// The mean and spread of each estimator's estimates over the runs, from the
+// blocks' sums added in block order.
+std::vector<TrackingPath> TrackingPaths(const lab::TrackingSettings& settings,
+                                        const KeptSamples& kept,
+                                        const std::vector<PathSums>& blocks) {
   const std::size_t estimators = settings.lambdas.size() + settings.windows.size();
-  const int block_size = BlockSize(settings.runs);
-  std::vector<PathSums> blocks(BlockCount(settings.runs));
-  lab::ParallelRuns(static_cast<int>(blocks.size()), threads, &progress, [&](int b) {
-    PathSums& block = blocks[b];
-    block.sums.assign(estimators, std::vector<std::array<double, 4>>(kept.count, {0, 0, 0, 0}));
-    const int end = std::min(settings.runs, (b + 1) * block_size);
-    for (int r = b * block_size; r < end; ++r) {
-      if (progress.Stopped()) throw lab::RunsStopped{};
-      AddRunPaths(settings, u, kept, r, block);
-    }
-  });
-
   std::vector<TrackingPath> paths(estimators);
   const double n = settings.runs;
   for (std::size_t e = 0; e < estimators; ++e) {
@@ -155,13 +116,30 @@ std::vector<TrackingPath> TrackingPaths(const lab::TrackingSettings& settings, i
 // ---------------------------------------------------------------------------
 // Each experiment: its settings from the line, its runs and its summary.
 
+// The tracking runs in blocks, each block's estimates summed on its own, so
+// that the sums do not depend on the threads; the summary from the runs'
+// measures in run order, as the lab takes them.
 void ComputeTracking(const CommandLine& line, int threads, lab::RunWatch& watch, LabOutcome& out) {
   const lab::TrackingSettings settings = lab::TrackingFromLine(line);
-  lab::Progress progress(watch, settings.runs);
-  const std::vector<lab::TrackingRun> runs = lab::RunTracking(settings, threads, &progress);
+  const std::vector<double> u = lab::LabInput(settings.samples + 2);
+  const KeptSamples kept = Kept(settings.samples);
+  const std::size_t estimators = settings.lambdas.size() + settings.windows.size();
+  const int block_size = BlockSize(settings.runs);
+  std::vector<PathSums> blocks(BlockCount(settings.runs));
+  std::vector<lab::TrackingRun> runs(settings.runs);
+  lab::Progress progress(watch, static_cast<int>(blocks.size()));
+  lab::ParallelRuns(static_cast<int>(blocks.size()), threads, &progress, [&](int b) {
+    PathSums& block = blocks[b];
+    block.Start(kept, estimators);
+    const int end = std::min(settings.runs, (b + 1) * block_size);
+    for (int r = b * block_size; r < end; ++r) {
+      if (progress.Stopped()) throw lab::RunsStopped{};
+      runs[r] = lab::RunTrackingOnce(settings, u, r, &block);
+    }
+  });
   out.tables["tracking_summary.csv"] =
       lab::TrackingSummaryTable(settings, lab::SummariseTracking(settings, runs)).text();
-  out.paths = TrackingPaths(settings, threads, progress);
+  out.paths = TrackingPaths(settings, kept, blocks);
 }
 
 void ComputeBias(const CommandLine& line, int threads, lab::RunWatch& watch, LabOutcome& out) {
@@ -224,7 +202,7 @@ long long ComputationSteps(const std::vector<std::string>& arguments) {
   try {
     const CommandLine line = CheckedLine(arguments);
     const int runs = lab::RunCount(line);
-    return line.command()->name == "tracking" ? runs + BlockCount(runs) : runs;
+    return line.command()->name == "tracking" ? BlockCount(runs) : runs;
   } catch (const std::exception&) {
     return 1;
   }
