@@ -184,8 +184,8 @@ template <bool kTaken>
 }  // namespace
 
 // Built for the machine's widest vector unit at run time, and for the
-// baseline one; either gives the same bits. The run without `estimates` has
-// no step of theirs in its loop.
+// baseline one; either gives the same bits. Without `estimates` the loop
+// holds no step for them.
 __attribute__((target_clones("avx2", "default"))) TrackingRun RunTrackingOnce(
     const TrackingSettings& settings, const std::vector<double>& u, int run,
     TrackingEstimates* estimates) {
