@@ -51,8 +51,12 @@ endfunction()
 # starts without the dynamic loader binding the symbols of libstdc++.so,
 # which took a third of a short run. A program that links Qt shares Qt's
 # libstdc++.so, and the sanitizers bring their own runtime.
+# The one-definition build keeps libstdc++.so: its link-time optimisation
+# proves the programs' own checked calls safe and drops the checks, and the
+# .deb of that build would then show only the static runtime's unchecked
+# calls, which lintian takes for a program built without fortify.
 function(suite_console_runtime target)
-  if(NOT SYSID_SANITIZE)
+  if(NOT SYSID_SANITIZE AND NOT SYSID_ODR_CHECK)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()

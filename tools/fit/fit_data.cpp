@@ -148,24 +148,24 @@ class TableReader : public SampleReader {
   std::string OutputName() const override { return output_name_; }
 
  private:
-  int Column(const std::string& spec, const char* flag, const std::vector<std::string>& names) const {
-    if (AllDigits(spec)) {
-      const long number = spec.size() > 6 ? 1000000 : std::stol(spec);
+  int Column(const std::string& chosen, const char* flag, const std::vector<std::string>& names) const {
+    if (AllDigits(chosen)) {
+      const long number = chosen.size() > 6 ? 1000000 : std::stol(chosen);
       if (number < 1 || number > width_) {
-        throw RunError(Location(name_, header_ ? header_line_ : line_) + ": " + flag + " " + spec +
-                       " asks for column " + spec + ", the line has " + std::to_string(width_));
+        throw RunError(Location(name_, header_ ? header_line_ : line_) + ": " + flag + " " + chosen +
+                       " asks for column " + chosen + ", the line has " + std::to_string(width_));
       }
       return static_cast<int>(number) - 1;
     }
     if (!header_) {
-      throw RunError(name_ + ": no header line, so " + flag + " " + QuotedValue(spec) +
+      throw RunError(name_ + ": no header line, so " + flag + " " + QuotedValue(chosen) +
                      " names no column; give its number");
     }
-    const auto found = std::find(names.begin(), names.end(), spec);
+    const auto found = std::find(names.begin(), names.end(), chosen);
     if (found == names.end()) {
       std::string list;
       for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-      throw RunError(Location(name_, header_line_) + ": no column named " + QuotedValue(spec) + " (" +
+      throw RunError(Location(name_, header_line_) + ": no column named " + QuotedValue(chosen) + " (" +
                      flag + "); the header names " + list);
     }
     return static_cast<int>(found - names.begin());

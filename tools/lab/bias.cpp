@@ -55,6 +55,27 @@ BiasStatistics SummariseBias(const BiasSettings& settings, const std::vector<Bia
   return statistics;
 }
 
+double BiasInSe(const EstimateStatistics& s, double truth) {
+  return s.se > 0 ? (s.mean - truth) / s.se : 0.0;
+}
+
+CsvTable BiasSummaryTable(const BiasSettings& settings, const BiasStatistics& statistics) {
+  CsvTable table({"variance", "estimator", "parameter", "truth", "mean", "std", "se", "bias_in_se",
+                  "median", "robust_spread", "beyond_5_spreads"});
+  for (std::size_t level = 0; level < settings.variances.size(); ++level) {
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      for (int p = 0; p < 4; ++p) {
+        const EstimateStatistics& s = statistics[level][e][p];
+        table.Row().Cell(settings.variances[level]).Cell(std::string(kColouredEstimatorNames[e]))
+            .Cell(std::string(kPlantParameterNames[p])).Cell(ColouredTruth()[p]).Cell(s.mean)
+            .Cell(s.std).Cell(s.se).Cell(BiasInSe(s, ColouredTruth()[p])).Cell(s.robust.median)
+            .Cell(s.robust.spread).Cell(s.robust.beyond);
+      }
+    }
+  }
+  return table;
+}
+
 Command BiasCommand() {
   return ExperimentCommand(
       "bias", "200",
@@ -62,13 +83,18 @@ Command BiasCommand() {
        {"variances", "V", "0.01,0.1,0.5,1", "variances of the white noise w", Numbers({0}, {1e6})}});
 }
 
-void BiasExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
-                    std::ostream& out, std::ostream* terminal) {
+BiasSettings BiasFromLine(const CommandLine& line) {
   BiasSettings settings;
   settings.runs = RunCount(line);
   settings.seed = FirstSeed(line);
   settings.samples = line.WholeNumber("samples");
   settings.variances = line.Numbers("variances");
+  return settings;
+}
+
+void BiasExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
+                    std::ostream& out, std::ostream* terminal) {
+  const BiasSettings settings = BiasFromLine(line);
   // The runs table streams to its file in run order as the blocks of runs
   // finish; the estimates are kept for the summary's medians.
   const std::vector<double> u = LabInput(settings.samples);
@@ -104,8 +130,6 @@ void BiasExperiment(const CommandLine& line, const std::filesystem::path& folder
   });
   const BiasStatistics statistics = SummariseBias(settings, runs);
 
-  CsvTable summary({"variance", "estimator", "parameter", "truth", "mean", "std", "se",
-                    "bias_in_se", "median", "robust_spread", "beyond_5_spreads"});
   out << StrFormat("bias: %d runs of %d samples; mean (std) of each estimate, * where the mean\n"
                    "lies more than 3 standard errors from the truth\n",
                    settings.runs, settings.samples);
@@ -117,11 +141,7 @@ void BiasExperiment(const CommandLine& line, const std::filesystem::path& folder
       out << StrFormat("%-9g %-5s", settings.variances[level], kColouredEstimatorNames[e]);
       for (int p = 0; p < 4; ++p) {
         const EstimateStatistics& s = statistics[level][e][p];
-        const double z = s.se > 0 ? (s.mean - ColouredTruth()[p]) / s.se : 0.0;
-        summary.Row().Cell(settings.variances[level]).Cell(std::string(kColouredEstimatorNames[e]))
-            .Cell(std::string(kPlantParameterNames[p])).Cell(ColouredTruth()[p]).Cell(s.mean)
-            .Cell(s.std).Cell(s.se).Cell(z).Cell(s.robust.median).Cell(s.robust.spread)
-            .Cell(s.robust.beyond);
+        const double z = BiasInSe(s, ColouredTruth()[p]);
         out << StrFormat(" %9.5f (%8.5f)%c", s.mean, s.std, std::fabs(z) > 3 ? '*' : ' ');
       }
       out << '\n';
@@ -140,7 +160,7 @@ void BiasExperiment(const CommandLine& line, const std::filesystem::path& folder
     }
   }
   per_run.Finish();
-  WriteLabFile(folder, "bias_summary.csv", summary.text());
+  WriteLabFile(folder, "bias_summary.csv", BiasSummaryTable(settings, statistics).text());
   WriteSettingsFile(folder, line, settings.seed, settings.runs);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "coloured_plant.h"
+#include "csv_table.h"
 #include "experiment.h"
 #include "parallel_runs.h"
 #include "robust_spread.h"
@@ -43,7 +44,16 @@ using BiasStatistics =
     std::vector<std::array<std::array<EstimateStatistics, 4>, kColouredEstimators>>;
 BiasStatistics SummariseBias(const BiasSettings& settings, const std::vector<BiasRun>& runs);
 
+// How many standard errors the mean of `s` lies from `truth` (0 where the
+// standard error is 0).
+double BiasInSe(const EstimateStatistics& s, double truth);
+
+// The table bias_summary.csv of `statistics`.
+CsvTable BiasSummaryTable(const BiasSettings& settings, const BiasStatistics& statistics);
+
+// The command "sysid-lab bias" and the settings its line gives (checked).
 Command BiasCommand();
+BiasSettings BiasFromLine(const CommandLine& line);
 void BiasExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
                     std::ostream& out, std::ostream* terminal);
 

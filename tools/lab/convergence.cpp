@@ -91,6 +91,29 @@ ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
   return summary;
 }
 
+std::vector<double> ConvergenceReference(const ConvergenceSettings& settings,
+                                         const ConvergenceSummary& summary) {
+  const double through = summary.rms[0][2] * std::sqrt(static_cast<double>(settings.lengths[0]));
+  std::vector<double> reference;
+  for (int length : settings.lengths) reference.push_back(through / std::sqrt(static_cast<double>(length)));
+  return reference;
+}
+
+CsvTable ConvergenceSummaryTable(const ConvergenceSettings& settings,
+                                 const ConvergenceSummary& summary) {
+  const std::vector<double> reference = ConvergenceReference(settings, summary);
+  CsvTable table({"samples", "estimator", "rms_error", "reference_1_over_sqrt_n", "median_error",
+                  "robust_spread", "beyond_5_spreads"});
+  for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      table.Row().Cell(settings.lengths[l]).Cell(std::string(kColouredEstimatorNames[e]))
+          .Cell(summary.rms[l][e]).Cell(reference[l]).Cell(summary.robust[l][e].median)
+          .Cell(summary.robust[l][e].spread).Cell(summary.robust[l][e].beyond);
+    }
+  }
+  return table;
+}
+
 Command ConvergenceCommand() {
   return ExperimentCommand(
       "convergence", "100",
@@ -98,13 +121,18 @@ Command ConvergenceCommand() {
        {"variance", "V", "0.1", "variance of the white noise w", Number({0}, {1e6})}});
 }
 
-void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path& folder,
-                           int threads, std::ostream& out, std::ostream* terminal) {
+ConvergenceSettings ConvergenceFromLine(const CommandLine& line) {
   ConvergenceSettings settings;
   settings.runs = RunCount(line);
   settings.seed = FirstSeed(line);
   settings.lengths = line.WholeNumbers("lengths");
   settings.variance = line.Number("variance");
+  return settings;
+}
+
+void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path& folder,
+                           int threads, std::ostream& out, std::ostream* terminal) {
+  const ConvergenceSettings settings = ConvergenceFromLine(line);
   // The runs table streams to its file in run order as the blocks of runs
   // finish; the errors are kept for the summary's medians.
   const std::vector<double> u = ConvergenceInput(settings);
@@ -139,25 +167,16 @@ void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path&
   });
   const ConvergenceSummary summary = SummariseConvergence(settings, runs);
 
-  // The 1/sqrt(N) reference line passes through riv's error at the first length.
-  const double reference = summary.rms[0][2] * std::sqrt(static_cast<double>(settings.lengths[0]));
-  CsvTable table({"samples", "estimator", "rms_error", "reference_1_over_sqrt_n", "median_error",
-                  "robust_spread", "beyond_5_spreads"});
+  const std::vector<double> reference = ConvergenceReference(settings, summary);
   out << StrFormat("convergence: %d runs, noise variance %g; rms error of (a1, a2, b1, b2)\n",
                    settings.runs, settings.variance);
   out << StrFormat("%8s", "N");
   for (const char* name : kColouredEstimatorNames) out << StrFormat(" %12s", name);
   out << StrFormat(" %12s\n", "c/sqrt(N)");
   for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
-    const double line = reference / std::sqrt(static_cast<double>(settings.lengths[l]));
     out << StrFormat("%8d", settings.lengths[l]);
-    for (int e = 0; e < kColouredEstimators; ++e) {
-      table.Row().Cell(settings.lengths[l]).Cell(std::string(kColouredEstimatorNames[e]))
-          .Cell(summary.rms[l][e]).Cell(line).Cell(summary.robust[l][e].median)
-          .Cell(summary.robust[l][e].spread).Cell(summary.robust[l][e].beyond);
-      out << StrFormat(" %12.6g", summary.rms[l][e]);
-    }
-    out << StrFormat(" %12.6g\n", line);
+    for (int e = 0; e < kColouredEstimators; ++e) out << StrFormat(" %12.6g", summary.rms[l][e]);
+    out << StrFormat(" %12.6g\n", reference[l]);
   }
   out << "log-log slope";
   for (double slope : summary.slope) {
@@ -173,7 +192,7 @@ void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path&
     out << '\n';
   }
   per_run.Finish();
-  WriteLabFile(folder, "convergence_summary.csv", table.text());
+  WriteLabFile(folder, "convergence_summary.csv", ConvergenceSummaryTable(settings, summary).text());
   WriteSettingsFile(folder, line, settings.seed, settings.runs);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "coloured_plant.h"
+#include "csv_table.h"
 #include "experiment.h"
 #include "parallel_runs.h"
 #include "robust_spread.h"
@@ -44,7 +45,18 @@ struct ConvergenceSummary {
 ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
                                         const std::vector<ConvergenceRun>& runs);
 
+// The 1/sqrt(N) reference line at each length, through riv's rms error at
+// the first length.
+std::vector<double> ConvergenceReference(const ConvergenceSettings& settings,
+                                         const ConvergenceSummary& summary);
+
+// The table convergence_summary.csv of `summary`.
+CsvTable ConvergenceSummaryTable(const ConvergenceSettings& settings,
+                                 const ConvergenceSummary& summary);
+
+// The command "sysid-lab convergence" and the settings its line gives (checked).
 Command ConvergenceCommand();
+ConvergenceSettings ConvergenceFromLine(const CommandLine& line);
 void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path& folder,
                            int threads, std::ostream& out, std::ostream* terminal);
 

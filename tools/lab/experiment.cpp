@@ -40,4 +40,9 @@ std::uint64_t FirstSeed(const CommandLine& line) {
   return seed;
 }
 
+void CheckLabLine(const CommandLine& line) {
+  line.CheckAll();
+  (void)FirstSeed(line);
+}
+
 }  // namespace sysid::lab

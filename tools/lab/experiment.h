@@ -36,6 +36,11 @@ int RunCount(const CommandLine& line);
 // own noise, seed 0). A CommandLineValueError naming both flags otherwise.
 std::uint64_t FirstSeed(const CommandLine& line);
 
+// Every value of `line` checked as sysid-lab checks it before any run: each
+// flag's own check, then the seeds of the runs (FirstSeed). A
+// CommandLineValueError naming what is refused.
+void CheckLabLine(const CommandLine& line);
+
 // An experiment's run: reads its settings from `line`, runs on `threads`
 // threads, writes its files into `folder` and prints its summary on `out`,
 // progress on `terminal` when it is not null.

@@ -108,8 +108,7 @@ int RunLab(const std::vector<std::string>& args, const std::filesystem::path& cw
            std::ostream& out, std::ostream& err, std::ostream* terminal) {
   return RunCommandLine(LabGrammar(), args, out, err, [&](const CommandLine& line) {
     // Every value is checked before any run starts.
-    line.CheckAll();
-    (void)FirstSeed(line);
+    CheckLabLine(line);
     const Experiment& experiment = Experiments().at(line.command()->name);
     const double bytes = RunCount(line) * experiment.rows_per_run(line) * kBytesPerRow;
     try {

@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iostream>
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <numeric>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -169,8 +171,27 @@ TEST(Tracking, LanesGiveTheScalarEstimatorsResults) {
         expected.back().push_back(estimator.theta());
       }
     }
-    const TrackingRun measures = RunTrackingOnce(settings, u, run);
+    // Every estimate as the run forms it, and the same measures with them taken.
+    struct Taken : TrackingEstimates {
+      std::vector<std::vector<std::array<double, 2>>> theta;
+      std::vector<std::vector<int>> t;
+      void Take(int e, int sample, double a, double b) override {
+        theta.resize(std::max<std::size_t>(theta.size(), e + 1));
+        t.resize(theta.size());
+        theta[e].push_back({a, b});
+        t[e].push_back(sample);
+      }
+    } taken;
+    const TrackingRun measures = RunTrackingOnce(settings, u, run, &taken);
+    EXPECT_EQ(RunTrackingOnce(settings, u, run), measures);
     ASSERT_EQ(measures.size(), expected.size());
+    ASSERT_EQ(taken.theta.size(), expected.size());
+    for (std::size_t e = 0; e < expected.size(); ++e) {
+      EXPECT_EQ(taken.theta[e], expected[e]) << e;
+      std::vector<int> samples(expected[e].size());
+      std::iota(samples.begin(), samples.end(), first_sample[e]);
+      EXPECT_EQ(taken.t[e], samples) << e;
+    }
     for (std::size_t e = 0; e < expected.size(); ++e) {
       // The measures of the trajectory: the variance over the steady
       // stretch, taken as the lanes take it, must match bit for bit.

@@ -59,6 +59,38 @@ std::vector<OrderRun> RunOrder(const OrderSettings& settings, int threads, Progr
   return runs;
 }
 
+OrderCounts CountOrders(const OrderSettings& settings, const std::vector<OrderRun>& runs) {
+  OrderCounts counts(settings.lengths.size(),
+                     std::vector<std::array<OrderHistogram, kOrderMethods>>(settings.variances.size()));
+  for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
+    for (std::size_t v = 0; v < settings.variances.size(); ++v) {
+      for (int m = 0; m < kOrderMethods; ++m) {
+        OrderHistogram& count = counts[l][v][m];
+        count.fill(0);
+        for (const OrderRun& run : runs) ++count[std::clamp(run[l][v][m].order(), 0, korvane::kMaxOrder)];
+      }
+    }
+  }
+  return counts;
+}
+
+CsvTable OrderSummaryTable(const OrderSettings& settings, const OrderCounts& counts) {
+  CsvTable table({"samples", "variance", "method", "order", "runs", "share"});
+  for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
+    for (std::size_t v = 0; v < settings.variances.size(); ++v) {
+      for (int m = 0; m < kOrderMethods; ++m) {
+        for (int order = 1; order <= korvane::kMaxOrder; ++order) {
+          const int count = counts[l][v][m][order];
+          table.Row().Cell(settings.lengths[l]).Cell(settings.variances[v])
+              .Cell(std::string(kOrderMethodNames[m])).Cell(order).Cell(count)
+              .Cell(static_cast<double>(count) / settings.runs);
+        }
+      }
+    }
+  }
+  return table;
+}
+
 Command OrderCommand() {
   return ExperimentCommand(
       "order", "100",
@@ -66,28 +98,31 @@ Command OrderCommand() {
        {"variances", "V", "0.01,0.1,1", "variances of the white noise e", Numbers({0}, {1e6})}});
 }
 
-void OrderExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
-                     std::ostream& out, std::ostream* terminal) {
+OrderSettings OrderFromLine(const CommandLine& line) {
   OrderSettings settings;
   settings.runs = RunCount(line);
   settings.seed = FirstSeed(line);
   settings.lengths = line.WholeNumbers("lengths");
   settings.variances = line.Numbers("variances");
+  return settings;
+}
+
+void OrderExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
+                     std::ostream& out, std::ostream* terminal) {
+  const OrderSettings settings = OrderFromLine(line);
   const std::vector<OrderRun> runs = RunWithProgress(
       terminal, "order", settings.runs,
       [&](Progress* progress) { return RunOrder(settings, threads, progress); });
 
   CsvTable per_run({"run", "seed", "samples", "variance", "method", "order", "na", "nb"});
-  CsvTable histogram({"samples", "variance", "method", "order", "runs", "share"});
+  const OrderCounts counts = CountOrders(settings, runs);
   out << StrFormat("order: %d runs; runs choosing each order 1 .. %d (true order %d)\n",
                    settings.runs, korvane::kMaxOrder, kTrueOrder);
   for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
     for (std::size_t v = 0; v < settings.variances.size(); ++v) {
       for (int m = 0; m < kOrderMethods; ++m) {
-        std::array<int, korvane::kMaxOrder + 1> count{};
         for (int r = 0; r < settings.runs; ++r) {
           const OrderChoice& choice = runs[r][l][v][m];
-          ++count[std::clamp(choice.order(), 0, korvane::kMaxOrder)];
           per_run.Row().Cell(r).Cell(settings.seed + r).Cell(settings.lengths[l])
               .Cell(settings.variances[v]).Cell(std::string(kOrderMethodNames[m]))
               .Cell(choice.order()).Cell(choice.na).Cell(choice.nb);
@@ -95,17 +130,14 @@ void OrderExperiment(const CommandLine& line, const std::filesystem::path& folde
         out << StrFormat("N=%-6d variance=%-6g %-8s", settings.lengths[l], settings.variances[v],
                          kOrderMethodNames[m]);
         for (int order = 1; order <= korvane::kMaxOrder; ++order) {
-          histogram.Row().Cell(settings.lengths[l]).Cell(settings.variances[v])
-              .Cell(std::string(kOrderMethodNames[m])).Cell(order).Cell(count[order])
-              .Cell(static_cast<double>(count[order]) / settings.runs);
-          out << StrFormat(" %4d", count[order]);
+          out << StrFormat(" %4d", counts[l][v][m][order]);
         }
         out << '\n';
       }
     }
   }
   WriteLabFile(folder, "order_runs.csv", per_run.text());
-  WriteLabFile(folder, "order_summary.csv", histogram.text());
+  WriteLabFile(folder, "order_summary.csv", OrderSummaryTable(settings, counts).text());
   WriteSettingsFile(folder, line, settings.seed, settings.runs);
 }
 

@@ -20,7 +20,9 @@
 #include <iosfwd>
 #include <vector>
 
+#include "csv_table.h"
 #include "experiment.h"
+#include "korvane.h"
 #include "parallel_runs.h"
 
 namespace sysid::lab {
@@ -49,7 +51,19 @@ using OrderRun = std::vector<std::vector<std::array<OrderChoice, kOrderMethods>>
 std::vector<OrderRun> RunOrder(const OrderSettings& settings, int threads,
                                Progress* progress = nullptr);
 
+// count[length][variance][method][order]: the runs whose chosen order is
+// `order` (0 .. korvane::kMaxOrder, held to that range).
+using OrderHistogram = std::array<int, korvane::kMaxOrder + 1>;
+using OrderCounts = std::vector<std::vector<std::array<OrderHistogram, kOrderMethods>>>;
+OrderCounts CountOrders(const OrderSettings& settings, const std::vector<OrderRun>& runs);
+
+// The table order_summary.csv of `counts`: the runs and share of the runs
+// that chose each order 1 .. korvane::kMaxOrder.
+CsvTable OrderSummaryTable(const OrderSettings& settings, const OrderCounts& counts);
+
+// The command "sysid-lab order" and the settings its line gives (checked).
 Command OrderCommand();
+OrderSettings OrderFromLine(const CommandLine& line);
 void OrderExperiment(const CommandLine& line, const std::filesystem::path& folder, int threads,
                      std::ostream& out, std::ostream* terminal);
 

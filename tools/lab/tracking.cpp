@@ -70,14 +70,14 @@ struct LaneMeter {
   }
 };
 
-}  // namespace
-
 // The estimators of one run, kLanes of a kind side by side, all advanced in
 // the same pass over the record so that the steps of different groups
-// overlap in the processor. Built for the machine's widest vector unit at
-// run time, and for the baseline one; either gives the same bits.
-__attribute__((target_clones("avx2", "default"))) TrackingRun RunTrackingOnce(
-    const TrackingSettings& settings, const std::vector<double>& u, int run) {
+// overlap in the processor; with kTaken, each estimate also goes to
+// `estimates`. Inlined into RunTrackingOnce, once for each vector unit.
+template <bool kTaken>
+[[gnu::always_inline]] inline TrackingRun TrackLanes(const TrackingSettings& settings,
+                                                     const std::vector<double>& u, int run,
+                                                     TrackingEstimates* estimates) {
   const int length = settings.samples + 2;
   const std::vector<double> v =
       SeededWhiteNoise(settings.seed + static_cast<std::uint64_t>(run), length, 0.0,
@@ -136,6 +136,11 @@ __attribute__((target_clones("avx2", "default"))) TrackingRun RunTrackingOnce(
       ForgettingStep(forgetting[g], lambda[g].lambda, phi0, phi1, y[t]);
       constexpr bool kEveryLane[kLanes] = {true, true, true, true};
       forgetting_meters[g].Add(t, forgetting[g], kEveryLane, settings.band, steady_start);
+      if (kTaken) {
+        for (int l = 0; l < kLanes && g * kLanes + l < lambdas; ++l) {
+          estimates->Take(g * kLanes + l, t, forgetting[g].theta[0][l], forgetting[g].theta[1][l]);
+        }
+      }
     }
     for (int g = 0; g < window_groups; ++g) {
       // Window step k = t - 2 where the lane's window has begun stepping (at
@@ -162,6 +167,11 @@ __attribute__((target_clones("avx2", "default"))) TrackingRun RunTrackingOnce(
       bool takes[kLanes];
       for (int l = 0; l < kLanes; ++l) takes[l] = stepping[l] | (t == width[g][l] + 1);
       window_meters[g].Add(t, x, takes, settings.band, steady_start);
+      if (kTaken) {
+        for (int l = 0; l < kLanes && g * kLanes + l < windows; ++l) {
+          if (takes[l]) estimates->Take(lambdas + g * kLanes + l, t, x.theta[0][l], x.theta[1][l]);
+        }
+      }
     }
   }
   TrackingRun measures;
@@ -169,6 +179,18 @@ __attribute__((target_clones("avx2", "default"))) TrackingRun RunTrackingOnce(
   for (int e = 0; e < lambdas; ++e) measures.push_back(forgetting_meters[e / kLanes].Measure(e % kLanes));
   for (int e = 0; e < windows; ++e) measures.push_back(window_meters[e / kLanes].Measure(e % kLanes));
   return measures;
+}
+
+}  // namespace
+
+// Built for the machine's widest vector unit at run time, and for the
+// baseline one; either gives the same bits. Without `estimates` the loop
+// holds no step for them.
+__attribute__((target_clones("avx2", "default"))) TrackingRun RunTrackingOnce(
+    const TrackingSettings& settings, const std::vector<double>& u, int run,
+    TrackingEstimates* estimates) {
+  return estimates != nullptr ? TrackLanes<true>(settings, u, run, estimates)
+                              : TrackLanes<false>(settings, u, run, nullptr);
 }
 
 std::vector<TrackingRun> RunTracking(const TrackingSettings& settings, int threads,
@@ -220,6 +242,23 @@ std::vector<TrackingSummary> SummariseTracking(const TrackingSettings& settings,
   TrackingTally tally(settings);
   for (const TrackingRun& run : runs) tally.Add(run);
   return tally.Summaries();
+}
+
+CsvTable TrackingSummaryTable(const TrackingSettings& settings,
+                              const std::vector<TrackingSummary>& summaries) {
+  CsvTable table({"estimator", "setting", "runs", "median_samples", "never", "mean_var_a",
+                  "mean_var_b"});
+  for (const TrackingSummary& s : summaries) {
+    table.Row()
+        .Cell(s.estimator)
+        .Cell(s.setting)
+        .Cell(settings.runs)
+        .Cell(s.median_samples)
+        .Cell(s.never)
+        .Cell(s.mean_var_a)
+        .Cell(s.mean_var_b);
+  }
+  return table;
 }
 
 Command TrackingCommand() {
@@ -303,26 +342,16 @@ void TrackingExperiment(const CommandLine& line, const std::filesystem::path& fo
                               [&](const std::string& rows) { per_run.Append(rows); });
       });
 
-  CsvTable summary({"estimator", "setting", "runs", "median_samples", "never", "mean_var_a",
-                    "mean_var_b"});
   out << StrFormat("tracking: %d runs of %d samples, switch at %d, band %g, variance over the last %d\n",
                    settings.runs, settings.samples, kSwitchSample, settings.band, settings.steady);
   out << StrFormat("%-10s %8s %15s %6s %13s %13s\n", "estimator", "setting", "median samples",
                    "never", "var a", "var b");
   for (const TrackingSummary& s : summaries) {
-    summary.Row()
-        .Cell(s.estimator)
-        .Cell(s.setting)
-        .Cell(settings.runs)
-        .Cell(s.median_samples)
-        .Cell(s.never)
-        .Cell(s.mean_var_a)
-        .Cell(s.mean_var_b);
     out << StrFormat("%-10s %8g %15g %6d %13.6g %13.6g\n", s.estimator.c_str(), s.setting,
                      s.median_samples, s.never, s.mean_var_a, s.mean_var_b);
   }
   per_run.Finish();
-  WriteLabFile(folder, "tracking_summary.csv", summary.text());
+  WriteLabFile(folder, "tracking_summary.csv", TrackingSummaryTable(settings, summaries).text());
   WriteSettingsFile(folder, line, settings.seed, settings.runs);
 }
 

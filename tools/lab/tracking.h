@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "count_histogram.h"
+#include "csv_table.h"
 #include "experiment.h"
 #include "parallel_runs.h"
 
@@ -52,10 +53,23 @@ struct TrackingMeasure {
 // The measures of one run: the forgetting factors in order, then the windows.
 using TrackingRun = std::vector<TrackingMeasure>;
 
+// The estimates of a run as they are formed: estimator e (the forgetting
+// factors in order, then the windows) gives (a, b) at each sample t, a
+// forgetting factor from t = 2, a window of W from t = W + 1 (its batch
+// estimate), each estimator's in increasing t, up to N + 1.
+class TrackingEstimates {
+ public:
+  virtual void Take(int estimator, int t, double a, double b) = 0;
+
+ protected:
+  ~TrackingEstimates() = default;
+};
+
 // Run `run` of the experiment (noise seed settings.seed + run) with the input
-// u = LabInput(settings.samples + 2).
+// u = LabInput(settings.samples + 2); each estimate also goes to `estimates`
+// when it is given.
 TrackingRun RunTrackingOnce(const TrackingSettings& settings, const std::vector<double>& u,
-                            int run);
+                            int run, TrackingEstimates* estimates = nullptr);
 
 // Every run, on `threads` threads; result r is run r's.
 std::vector<TrackingRun> RunTracking(const TrackingSettings& settings, int threads,
@@ -97,6 +111,10 @@ using TrackingRows = std::function<void(const std::string& rows)>;
 std::vector<TrackingSummary> StreamTracking(const TrackingSettings& settings, int threads,
                                             Progress* progress = nullptr,
                                             const TrackingRows& rows = nullptr);
+
+// The table tracking_summary.csv of `summaries`.
+CsvTable TrackingSummaryTable(const TrackingSettings& settings,
+                              const std::vector<TrackingSummary>& summaries);
 
 // The command "sysid-lab tracking" and the settings its line gives (checked).
 Command TrackingCommand();

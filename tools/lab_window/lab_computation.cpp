@@ -6,22 +6,15 @@
 #include <cmath>
 
 #include "bias.h"
-#include "brevane.h"
 #include "convergence.h"
-#include "csv_table.h"
-#include "dumarel.h"
-#include "korvane.h"
 #include "lab.h"
 #include "lab_input.h"
 #include "lab_output.h"
 #include "order.h"
-#include "seeded_noise.h"
 #include "tracking.h"
 
 namespace sysid::lab_window {
 namespace {
-
-using lab::CsvTable;
 
 // A number as the lab's tables write it: the shortest text that reads back
 // as the same double.
@@ -32,72 +25,6 @@ std::string Shortest(double value) {
 }
 
 // ---------------------------------------------------------------------------
-// The summary tables, cell for cell as each experiment writes them.
-
-std::string TrackingTable(const lab::TrackingSettings& settings,
-                          const std::vector<lab::TrackingSummary>& summaries) {
-  CsvTable table({"estimator", "setting", "runs", "median_samples", "never", "mean_var_a",
-                  "mean_var_b"});
-  for (const lab::TrackingSummary& s : summaries) {
-    table.Row().Cell(s.estimator).Cell(s.setting).Cell(settings.runs).Cell(s.median_samples)
-        .Cell(s.never).Cell(s.mean_var_a).Cell(s.mean_var_b);
-  }
-  return table.text();
-}
-
-std::string BiasTable(const lab::BiasSettings& settings, const lab::BiasStatistics& statistics) {
-  CsvTable table({"variance", "estimator", "parameter", "truth", "mean", "std", "se", "bias_in_se"});
-  for (std::size_t level = 0; level < settings.variances.size(); ++level) {
-    for (int e = 0; e < lab::kColouredEstimators; ++e) {
-      for (int p = 0; p < 4; ++p) {
-        const lab::EstimateStatistics& s = statistics[level][e][p];
-        const double truth = lab::ColouredTruth()[p];
-        const double z = s.se > 0 ? (s.mean - truth) / s.se : 0.0;
-        table.Row().Cell(settings.variances[level]).Cell(std::string(lab::kColouredEstimatorNames[e]))
-            .Cell(std::string(lab::kPlantParameterNames[p])).Cell(truth).Cell(s.mean).Cell(s.std)
-            .Cell(s.se).Cell(z);
-      }
-    }
-  }
-  return table.text();
-}
-
-std::string ConvergenceTable(const lab::ConvergenceSettings& settings,
-                             const lab::ConvergenceSummary& summary) {
-  // The 1/sqrt(N) reference line passes through riv's error at the first length.
-  const double reference = summary.rms[0][2] * std::sqrt(static_cast<double>(settings.lengths[0]));
-  CsvTable table({"samples", "estimator", "rms_error", "reference_1_over_sqrt_n"});
-  for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
-    const double line = reference / std::sqrt(static_cast<double>(settings.lengths[l]));
-    for (int e = 0; e < lab::kColouredEstimators; ++e) {
-      table.Row().Cell(settings.lengths[l]).Cell(std::string(lab::kColouredEstimatorNames[e]))
-          .Cell(summary.rms[l][e]).Cell(line);
-    }
-  }
-  return table.text();
-}
-
-std::string OrderTable(const lab::OrderSettings& settings, const std::vector<lab::OrderRun>& runs) {
-  CsvTable table({"samples", "variance", "method", "order", "runs", "share"});
-  for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
-    for (std::size_t v = 0; v < settings.variances.size(); ++v) {
-      for (int m = 0; m < lab::kOrderMethods; ++m) {
-        std::array<int, korvane::kMaxOrder + 1> count{};
-        for (const lab::OrderRun& run : runs) {
-          ++count[std::clamp(run[l][v][m].order(), 0, korvane::kMaxOrder)];
-        }
-        for (int order = 1; order <= korvane::kMaxOrder; ++order) {
-          table.Row().Cell(settings.lengths[l]).Cell(settings.variances[v])
-              .Cell(std::string(lab::kOrderMethodNames[m])).Cell(order).Cell(count[order])
-              .Cell(static_cast<double>(count[order]) / settings.runs);
-        }
-      }
-    }
-  }
-  return table.text();
-}
-
-// ---------------------------------------------------------------------------
 // The mean estimates over time of the tracking experiment.
 
 // At most this many samples of a record are kept for the paths.
@@ -105,11 +32,6 @@ constexpr int kPathPoints = 600;
 // At most this many blocks of runs, each summed on its own and then in order,
 // so that the sums do not depend on the threads.
 constexpr int kMaxBlocks = 128;
-
-struct PathSums {
-  // [estimator][kept sample]: sums of a, a^2, b, b^2 over the block's runs.
-  std::vector<std::vector<std::array<double, 4>>> sums;
-};
 
 // The samples kept: t = 2, 2 + stride, ... and the record's last, N + 1.
 struct KeptSamples {
@@ -132,66 +54,36 @@ KeptSamples Kept(int samples) {
 int BlockSize(int runs) { return std::max(8, (runs + kMaxBlocks - 1) / kMaxBlocks); }
 int BlockCount(int runs) { return (runs + BlockSize(runs) - 1) / BlockSize(runs); }
 
-// Adds one estimate at sample t to the sums of estimator e.
-void AddEstimate(PathSums& block, const KeptSamples& kept, std::size_t e, int t,
-                 const std::array<double, 2>& theta) {
-  const int i = kept.Index(t);
-  if (i < 0) return;
-  std::array<double, 4>& s = block.sums[e][i];
-  s[0] += theta[0];
-  s[1] += theta[0] * theta[0];
-  s[2] += theta[1];
-  s[3] += theta[1] * theta[1];
-}
-
-// The estimates of run r of every estimator, on the record that the lab's
-// tracking run r simulates.
-void AddRunPaths(const lab::TrackingSettings& settings, const std::vector<double>& u,
-                 const KeptSamples& kept, int r, PathSums& block) {
-  const int length = settings.samples + 2;
-  const std::vector<double> v = SeededWhiteNoise(
-      settings.seed + static_cast<std::uint64_t>(r), length, 0.0, settings.variance);
-  const std::vector<double> y = dumarel::SimulateSwitchingPlant(u, v);
-  std::size_t e = 0;
-  for (double lambda : settings.lambdas) {
-    dumarel::ForgettingFactorSettings rls_settings;
-    rls_settings.lambda = lambda;
-    dumarel::ForgettingFactorRls rls(rls_settings);
-    for (int t = 2; t < length; ++t) {
-      const double phi[2] = {-y[t - 1], u[t - 1]};
-      rls.Update(phi, y[t]);
-      AddEstimate(block, kept, e, t, rls.theta());
-    }
-    ++e;
+// The sums of a, a^2, b, b^2 over a block's runs of each estimator's
+// estimates at the kept samples, taken as the lab's runs form them.
+class PathSums final : public lab::TrackingEstimates {
+ public:
+  void Start(const KeptSamples& kept, std::size_t estimators) {
+    kept_ = &kept;
+    sums.assign(estimators, std::vector<std::array<double, 4>>(kept.count, {0, 0, 0, 0}));
   }
-  for (int window : settings.windows) {
-    brevane::SlidingWindowLs estimator(u, y, window);
-    AddEstimate(block, kept, e, window + 1, estimator.theta());
-    for (int k = window; k + 2 < length; ++k) {
-      estimator.Step(k);
-      AddEstimate(block, kept, e, k + 2, estimator.theta());
-    }
-    ++e;
+  void Take(int e, int t, double a, double b) override {
+    const int i = kept_->Index(t);
+    if (i < 0) return;
+    std::array<double, 4>& s = sums[e][i];
+    s[0] += a;
+    s[1] += a * a;
+    s[2] += b;
+    s[3] += b * b;
   }
-}
+  // [estimator][kept sample]
+  std::vector<std::vector<std::array<double, 4>>> sums;
 
-std::vector<TrackingPath> TrackingPaths(const lab::TrackingSettings& settings, int threads,
-                                        lab::Progress& progress) {
-  const std::vector<double> u = lab::LabInput(settings.samples + 2);
-  const KeptSamples kept = Kept(settings.samples);
+ private:
+  const KeptSamples* kept_ = nullptr;
+};
+
+// The mean and spread of each estimator's estimates over the runs, from the
+// blocks' sums added in block order.
+std::vector<TrackingPath> TrackingPaths(const lab::TrackingSettings& settings,
+                                        const KeptSamples& kept,
+                                        const std::vector<PathSums>& blocks) {
   const std::size_t estimators = settings.lambdas.size() + settings.windows.size();
-  const int block_size = BlockSize(settings.runs);
-  std::vector<PathSums> blocks(BlockCount(settings.runs));
-  lab::ParallelRuns(static_cast<int>(blocks.size()), threads, &progress, [&](int b) {
-    PathSums& block = blocks[b];
-    block.sums.assign(estimators, std::vector<std::array<double, 4>>(kept.count, {0, 0, 0, 0}));
-    const int end = std::min(settings.runs, (b + 1) * block_size);
-    for (int r = b * block_size; r < end; ++r) {
-      if (progress.Stopped()) throw lab::RunsStopped{};
-      AddRunPaths(settings, u, kept, r, block);
-    }
-  });
-
   std::vector<TrackingPath> paths(estimators);
   const double n = settings.runs;
   for (std::size_t e = 0; e < estimators; ++e) {
@@ -224,49 +116,55 @@ std::vector<TrackingPath> TrackingPaths(const lab::TrackingSettings& settings, i
 // ---------------------------------------------------------------------------
 // Each experiment: its settings from the line, its runs and its summary.
 
-// The settings of an experiment with the shared flags' values read.
-template <typename Settings>
-Settings SharedSettings(const CommandLine& line) {
-  Settings settings;
-  settings.runs = lab::RunCount(line);
-  settings.seed = line.Seed("seed");
-  return settings;
-}
-
+// The tracking runs in blocks, each block's estimates summed on its own, so
+// that the sums do not depend on the threads; the summary from the runs'
+// measures in run order, as the lab takes them.
 void ComputeTracking(const CommandLine& line, int threads, lab::RunWatch& watch, LabOutcome& out) {
   const lab::TrackingSettings settings = lab::TrackingFromLine(line);
-  lab::Progress progress(watch, settings.runs);
-  const std::vector<lab::TrackingRun> runs = lab::RunTracking(settings, threads, &progress);
-  out.tables["tracking_summary.csv"] = TrackingTable(settings, lab::SummariseTracking(settings, runs));
-  out.paths = TrackingPaths(settings, threads, progress);
+  const std::vector<double> u = lab::LabInput(settings.samples + 2);
+  const KeptSamples kept = Kept(settings.samples);
+  const std::size_t estimators = settings.lambdas.size() + settings.windows.size();
+  const int block_size = BlockSize(settings.runs);
+  std::vector<PathSums> blocks(BlockCount(settings.runs));
+  std::vector<lab::TrackingRun> runs(settings.runs);
+  lab::Progress progress(watch, static_cast<int>(blocks.size()));
+  lab::ParallelRuns(static_cast<int>(blocks.size()), threads, &progress, [&](int b) {
+    PathSums& block = blocks[b];
+    block.Start(kept, estimators);
+    const int end = std::min(settings.runs, (b + 1) * block_size);
+    for (int r = b * block_size; r < end; ++r) {
+      if (progress.Stopped()) throw lab::RunsStopped{};
+      runs[r] = lab::RunTrackingOnce(settings, u, r, &block);
+    }
+  });
+  out.tables["tracking_summary.csv"] =
+      lab::TrackingSummaryTable(settings, lab::SummariseTracking(settings, runs)).text();
+  out.paths = TrackingPaths(settings, kept, blocks);
 }
 
 void ComputeBias(const CommandLine& line, int threads, lab::RunWatch& watch, LabOutcome& out) {
-  auto settings = SharedSettings<lab::BiasSettings>(line);
-  settings.samples = line.WholeNumber("samples");
-  settings.variances = line.Numbers("variances");
+  const lab::BiasSettings settings = lab::BiasFromLine(line);
   lab::Progress progress(watch, settings.runs);
   const std::vector<lab::BiasRun> runs = lab::RunBias(settings, threads, &progress);
-  out.tables["bias_summary.csv"] = BiasTable(settings, lab::SummariseBias(settings, runs));
+  out.tables["bias_summary.csv"] =
+      lab::BiasSummaryTable(settings, lab::SummariseBias(settings, runs)).text();
 }
 
 void ComputeConvergence(const CommandLine& line, int threads, lab::RunWatch& watch,
                         LabOutcome& out) {
-  auto settings = SharedSettings<lab::ConvergenceSettings>(line);
-  settings.lengths = line.WholeNumbers("lengths");
-  settings.variance = line.Number("variance");
+  const lab::ConvergenceSettings settings = lab::ConvergenceFromLine(line);
   lab::Progress progress(watch, settings.runs);
   const std::vector<lab::ConvergenceRun> runs = lab::RunConvergence(settings, threads, &progress);
   out.tables["convergence_summary.csv"] =
-      ConvergenceTable(settings, lab::SummariseConvergence(settings, runs));
+      lab::ConvergenceSummaryTable(settings, lab::SummariseConvergence(settings, runs)).text();
 }
 
 void ComputeOrder(const CommandLine& line, int threads, lab::RunWatch& watch, LabOutcome& out) {
-  auto settings = SharedSettings<lab::OrderSettings>(line);
-  settings.lengths = line.WholeNumbers("lengths");
-  settings.variances = line.Numbers("variances");
+  const lab::OrderSettings settings = lab::OrderFromLine(line);
   lab::Progress progress(watch, settings.runs);
-  out.tables["order_summary.csv"] = OrderTable(settings, lab::RunOrder(settings, threads, &progress));
+  const std::vector<lab::OrderRun> runs = lab::RunOrder(settings, threads, &progress);
+  out.tables["order_summary.csv"] =
+      lab::OrderSummaryTable(settings, lab::CountOrders(settings, runs)).text();
 }
 
 using Compute = void (*)(const CommandLine&, int, lab::RunWatch&, LabOutcome&);
@@ -284,7 +182,7 @@ CommandLine CheckedLine(const std::vector<std::string>& arguments) {
   CommandLine line(lab::LabGrammar(), arguments);
   if (!line.usage_problem().empty()) throw CommandLineUsageError(line.usage_problem());
   if (line.command() == nullptr) throw CommandLineUsageError("no experiment");
-  line.CheckAll();
+  lab::CheckLabLine(line);
   return line;
 }
 
@@ -304,7 +202,7 @@ long long ComputationSteps(const std::vector<std::string>& arguments) {
   try {
     const CommandLine line = CheckedLine(arguments);
     const int runs = lab::RunCount(line);
-    return line.command()->name == "tracking" ? runs + BlockCount(runs) : runs;
+    return line.command()->name == "tracking" ? BlockCount(runs) : runs;
   } catch (const std::exception&) {
     return 1;
   }

@@ -21,6 +21,7 @@
 
 #include <charconv>
 
+#include "experiment.h"
 #include "figure_kit.h"
 #include "lab.h"
 #include "lab_charts.h"
@@ -105,7 +106,7 @@ LabWindow::LabWindow(QSettings& settings, QWidget* parent)
     }
     page->FollowRanges();
     try {
-      CommandLine(lab::LabGrammar(), page->Arguments()).CheckAll();
+      lab::CheckLabLine(CommandLine(lab::LabGrammar(), page->Arguments()));
     } catch (const std::exception&) {
       // In the table's order, each range following the values before it.
       for (std::size_t i = 0; i < page->controls.size(); ++i) {

@@ -137,9 +137,11 @@ TEST_F(LabWindowTest, SettingsAreRememberedAndBadOnesGiveWayToTheDefaults) {
     EXPECT_NE(std::find(args.begin(), args.end(), "0.2,0.4"), args.end());
     ASSERT_TRUE(WaitUntilIdle(window));
   }
-  // Kept values that the lab refuses together (no steady stretch fits a
-  // record of 300 samples): the experiment's defaults instead.
-  settings_.setValue("tracking/samples", "300");
+  // Kept values that the lab refuses together (the seeds of 200 runs from
+  // 2^64 - 1 would wrap round): the experiment's defaults instead.
+  settings_.setValue("tracking/seed", "18446744073709551615");
+  settings_.setValue("tracking/runs", "200");
+  settings_.setValue("tracking/samples", "700");
   settings_.setValue("experiment", "tracking");
   LabWindow window(settings_);
   const CommandLine defaults(lab::LabGrammar(), {"tracking"});
@@ -148,20 +150,37 @@ TEST_F(LabWindowTest, SettingsAreRememberedAndBadOnesGiveWayToTheDefaults) {
   ASSERT_TRUE(WaitUntilIdle(window));
 }
 
+// The check of an experiment's flag in sysid-lab's own table.
+const FlagCheck& LabCheck(const std::string& experiment, const std::string& flag) {
+  static const Grammar grammar = lab::LabGrammar();
+  for (const Command& command : grammar.commands) {
+    for (const FlagRow& row : command.flags) {
+      if (command.name == experiment && row.name == flag) return row.check;
+    }
+  }
+  throw std::logic_error("no flag --" + flag + " of " + experiment);
+}
+
+std::string Whole(double value) { return std::to_string(static_cast<long long>(value)); }
+
 TEST_F(LabWindowTest, ControlsHoldValuesToTheLabsRanges) {
   LabWindow window(settings_);
   ASSERT_TRUE(WaitUntilIdle(window));
+  // The shortest record the lab takes, and the longest steady stretch of a
+  // record of 500 samples, as the lab's table gives them.
+  const std::string shortest = Whole(LabCheck("tracking", "samples").low.value);
+  const std::string steadiest = Whole(500 + LabCheck("tracking", "steady").high.value);
   const struct {
     std::string flag, typed, held;
   } cases[] = {
       {"runs", "0", "1"},
       {"lambdas", "1.5,0", "1,1e-06"},
       {"band", "2", "1"},
-      {"samples", "100", "300"},
+      {"samples", "100", shortest},
       {"samples", "500", "500"},
       // The windows and the steady stretch follow the record length.
       {"windows", "50,900", "50,499"},
-      {"steady", "5000", "201"},
+      {"steady", "5000", steadiest},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flag);
