@@ -1,6 +1,7 @@
 #include "matrix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <ostream>
@@ -178,12 +179,25 @@ void MatmulWith(ProductInstructions set, const double* a, const double* b, int m
   ProductFor(set)(a, b, m, n, k, c);
 }
 
-void matmul(const double* a, const double* b, int m, int n, int k, double* c) {
-  // The widest instruction set the processor has, chosen once.
-  static const ProductFunction product = ProductFor(
-      HasProductInstructions(ProductInstructions::kAvx2) ? ProductInstructions::kAvx2
-                                                         : ProductInstructions::kBaseline);
+namespace {
+
+// The build of matmul in use: at first one that chooses the widest
+// instruction set the processor has, then that set's own.
+void ChooseProduct(const double* a, const double* b, int m, int n, int k, double* c);
+std::atomic<ProductFunction> chosen_product{ChooseProduct};
+
+void ChooseProduct(const double* a, const double* b, int m, int n, int k, double* c) {
+  const ProductFunction product = ProductFor(HasProductInstructions(ProductInstructions::kAvx2)
+                                                 ? ProductInstructions::kAvx2
+                                                 : ProductInstructions::kBaseline);
+  chosen_product.store(product, std::memory_order_relaxed);
   product(a, b, m, n, k, c);
+}
+
+}  // namespace
+
+void matmul(const double* a, const double* b, int m, int n, int k, double* c) {
+  chosen_product.load(std::memory_order_relaxed)(a, b, m, n, k, c);
 }
 
 namespace {
