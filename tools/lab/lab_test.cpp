@@ -692,33 +692,38 @@ TEST(Lab, AKilledRunLeavesTheEarlierFilesWhole) {
       "bias --runs 20 --samples 300 --out results >/dev/null || exit 91\n"
       "files='bias_runs.csv bias_summary.csv bias_settings.txt'\n"
       "before=$(cd results && cksum $files)\n"
+      // A run that ends before its kill (status 0) has rightly replaced the
+      // files: it tells nothing, and says so.
       "for delay in 0.05 0.2 0.5 1 2; do\n"
-      "  " + lab_command + "bias --runs 40000 --samples 300 --out results >/dev/null 2>&1 &\n"
+      "  " + lab_command + "bias --runs 200000 --samples 300 --out results >/dev/null 2>&1 &\n"
       "  sleep $delay; kill -KILL $! 2>/dev/null; wait $! 2>/dev/null\n"
+      "  if [ $? -eq 0 ]; then echo finished before the kill; continue; fi\n"
       "  [ \"$before\" = \"$(cd results && cksum $files)\" ] && echo kept $delay || echo lost $delay\n"
       "done\n"
       // Once a temporary of a file is there (or the file itself changes), the
       // run is writing.
       "size=$(stat -c %s results/bias_runs.csv)\n"
-      "  " + lab_command + "bias --runs 40000 --samples 300 --out results >/dev/null 2>&1 &\n"
+      "  " + lab_command + "bias --runs 200000 --samples 300 --out results >/dev/null 2>&1 &\n"
       "pid=$!; i=0\n"
       "until ls results | grep -q 'csv\\.' || [ \"$(stat -c %s results/bias_runs.csv)\" != \"$size\" ]; do\n"
       "  i=$((i + 1)); [ $i -gt 6000 ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.005\n"
       "done\n"
-      "if kill -KILL $pid 2>/dev/null; then wait $pid 2>/dev/null\n"
-      "  [ \"$before\" = \"$(cd results && cksum $files)\" ] && echo kept writing || echo lost writing\n"
-      "else echo finished before the kill; fi\n";
+      "kill -KILL $pid 2>/dev/null; wait $pid 2>/dev/null\n"
+      "if [ $? -eq 0 ]; then echo finished before the kill\n"
+      "else [ \"$before\" = \"$(cd results && cksum $files)\" ] && echo kept writing || echo lost writing; fi\n";
   ASSERT_TRUE(WriteWholeFile(dir / "case.sh", script));
   const ShellResult r = Shell("sh " + (dir / "case.sh").string());
   ASSERT_EQ(r.status, 0) << r.out;
   std::vector<std::string> lines = SplitLines(r.out);
   ASSERT_EQ(lines.size(), 6u) << r.out;
-  if (lines.back() == "finished before the kill") {
-    std::cout << "[ SKIPPED  ] the kill while writing came too late on this machine\n";
-    lines.back() = "kept writing";
+  const std::vector<std::string> kept = {"kept 0.05", "kept 0.2", "kept 0.5", "kept 1", "kept 2",
+                                         "kept writing"};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != "finished before the kill") continue;
+    std::cout << "[ SKIPPED  ] the kill of \"" << kept[i] << "\" came too late on this machine\n";
+    lines[i] = kept[i];
   }
-  EXPECT_EQ(lines, (std::vector<std::string>{"kept 0.05", "kept 0.2", "kept 0.5", "kept 1",
-                                             "kept 2", "kept writing"}));
+  EXPECT_EQ(lines, kept);
 }
 
 // The help of each experiment states the check and the default of every
