@@ -4,6 +4,7 @@
 
 #include "fit.h"
 #include "json_writer.h"
+#include "page_style.h"
 #include "text.h"
 
 namespace sysid::fit {
@@ -110,27 +111,6 @@ std::string Escape(const std::string& text) {
   }
   return out;
 }
-
-constexpr const char* kStyle = R"(
-body { font-family: sans-serif; margin: 2em auto; max-width: 72em; padding: 0 1em; color: #222; line-height: 1.4; overflow-wrap: anywhere; }
-h1 { font-size: 1.6em; }
-h2 { border-bottom: 1px solid #bbb; padding-bottom: 0.2em; margin-top: 2.2em; }
-table { border-collapse: collapse; margin: 0.8em 0; }
-th, td { border: 1px solid #ccc; padding: 0.25em 0.6em; text-align: left; vertical-align: top; }
-td.number { text-align: right; font-family: monospace; white-space: nowrap; }
-pre { background: #f5f5f5; border: 1px solid #ddd; padding: 0.6em; overflow-x: auto; font-size: 0.9em; }
-div.wide { overflow-x: auto; max-width: 100%; }
-div.model math { margin: 0.3em 0 0.8em 1em; }
-figure { display: inline-block; max-width: 100%; margin: 0.5em 1em 0.5em 0; }
-figure img { max-width: 100%; border: 1px solid #ddd; }
-figcaption { font-size: 0.85em; color: #555; }
-@media print {
-  body { max-width: none; margin: 0; font-size: 10pt; }
-  a { color: inherit; text-decoration: none; }
-  pre { white-space: pre-wrap; border: none; background: none; }
-  figure img { max-width: 45%; }
-}
-)";
 
 // A side of the equation in MathML.
 std::string MathSide(const std::vector<Term>& terms, const std::string& leading) {
@@ -307,7 +287,7 @@ std::string FitPage(const FitRun& run, const std::vector<PageFigure>& figures, c
   h += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n";
   h += "<title>" + Escape("sysid-fit: " + o.Name() + " of " + SourceText(run)) + "</title>\n";
-  h += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
+  h += "<style>" + std::string(kPageStyle) + "</style>\n</head>\n<body>\n";
   h += "<h1>" + Escape(o.Name() + " by " + MethodTitle(r.settings.method)) + "</h1>\n";
   h += "<p>" + Escape("Identified by sysid-fit from " + SourceText(run) + ": " + std::to_string(run.shape.samples) +
                       " samples, sample time " + G(r.sample_time) + ".") + "</p>\n";

@@ -3,30 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-namespace sysid::fit {
+#include "json_text.h"
 
-std::string JsonString(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '"': quoted += "\\\""; break;
-      case '\\': quoted += "\\\\"; break;
-      case '\n': quoted += "\\n"; break;
-      case '\t': quoted += "\\t"; break;
-      case '\r': quoted += "\\r"; break;
-      default:
-        if (c < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          quoted += escaped;
-        } else {
-          quoted += ch;
-        }
-    }
-  }
-  return quoted + "\"";
-}
+namespace sysid::fit {
 
 void JsonWriter::BeforeValue() {
   if (after_key_) {

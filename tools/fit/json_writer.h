@@ -1,6 +1,6 @@
 // File: json_writer.h
 //
-// A small writer of JSON text: objects, arrays, strings escaped, numbers with
+// A small writer of JSON text: objects, arrays, strings escaped (kit json_text), numbers with
 // round-trip precision (%.17g), a number that is not finite as null. Members
 // of an object stand one a line, indented; arrays stay on one line.
 
@@ -42,9 +42,6 @@ class JsonWriter {
   std::vector<Level> levels_;
   bool after_key_ = false;
 };
-
-// `text` as a JSON string, quoted and escaped.
-[[nodiscard]] std::string JsonString(std::string_view text);
 
 }  // namespace sysid::fit
 
