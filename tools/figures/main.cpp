@@ -38,7 +38,7 @@ const sysid::Grammar& FiguresGrammar() {
         {"FOLDER"},
         {{"program", "PROGRAM", "",
           "draw only the figures of PROGRAM (Dumarel, Brevane, ...;\nmay be repeated)",
-          sysid::Choice(sysid::figures::FigurePrograms())},
+          sysid::Choice(sysid::figures::FigurePrograms()), 1, true},
          {"lab", "", "",
           "draw instead the figures of sysid-lab's experiments from\n"
           "FOLDER/lab/ (scripts/run-lab) into FOLDER/lab/figures/, each as\n"
@@ -52,7 +52,8 @@ const sysid::Grammar& FiguresGrammar() {
         "\n"
         "Exit status: 0 every figure drawn; 1 a figure not drawn, FOLDER is not a\n"
         "folder, or a flag's value is refused; 2 for a bad command line.\n"}},
-      ""};
+      "",
+      true};
   return grammar;
 }
 

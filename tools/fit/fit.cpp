@@ -378,7 +378,8 @@ const Grammar& FitGrammar() {
          {"no-figures", "", "", "write no figures", Switch()}},
         kEpilogue,
         true}},
-      ""};
+      "",
+      true};
   return grammar;
 }
 

@@ -314,7 +314,7 @@ TEST(RunFit, SignalFilesAreReadAsFarAsTheShorterGoesAndCheckedThere) {
 TEST(RunFit, FlagsThatDoNotGoTogetherAreUsageErrors) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--input-file", "m.txt"}, {"a.txt", "b.txt"}, {}, {"a.txt", "--validate", "0.2", "--validation", "b.txt"},
-        {"a.txt", "--bogus"}}) {
+        {"a.txt", "--bogus"}, {"a.txt", "--na", "2", "--na=3"}, {"a.txt", "--no-figures", "--no-figures"}}) {
     const Outcome o = RunProgram(args);
     EXPECT_EQ(o.status, 2) << o.err;
     EXPECT_NE(o.err.find("(see sysid-fit --help)"), std::string::npos) << o.err;

@@ -41,7 +41,8 @@ const sysid::Grammar& ReportGrammar() {
         "program failed (the page says why), FOLDER is not a folder, NAME is no\n"
         "program of the suite, or the page cannot be written; 2 for a bad command line.\n",
         true}},
-      ""};
+      "",
+      true};
   return grammar;
 }
 

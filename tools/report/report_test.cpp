@@ -441,6 +441,9 @@ TEST_F(DemoPage, AMissingResultFileFailsThatProgramOnly) {
   }
   EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " --line " + Quoted(folder) + " Elvaris >/dev/null"), 1);
   EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " --line " + Quoted(folder) + " Garvent >/dev/null"), 0);
+  EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " --line " + Quoted(folder) + " Garvent --line " + Quoted(folder) +
+                  " Elvaris >/dev/null 2>&1"),
+            2);
 }
 
 // A part that the build does not hold (the dialog programs without the GUI)

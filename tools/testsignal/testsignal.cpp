@@ -165,9 +165,11 @@ const Grammar& TestSignalGrammar() {
           ""}},
         "Exit status: 0 written; 1 a value that its check refuses (one line on\n"
         "standard error names the flag; FILE is not touched), or FILE cannot be\n"
-        "written; 2 an unknown command or flag, a flag without its value, or no FILE.\n"
+        "written; 2 an unknown command or flag, a flag given twice, a flag without its\n"
+        "value, or no FILE.\n"
         "\n" +
-            std::string(kEncodingHelp)};
+            std::string(kEncodingHelp),
+        true};
   }();
   return grammar;
 }

@@ -34,7 +34,7 @@ const Grammar& TestSignalGrammar();
 // Runs the tool with `args` (without the program name) in `dir`; returns the
 // exit status: 0 written; 1 a flag's value that its check refuses (FILE is
 // not touched), or the file could not be written; 2 a usage error (an
-// unknown command or flag, a flag without its value, no FILE).
+// unknown command or flag, a flag given twice or without its value, no FILE).
 int RunTestSignal(const std::vector<std::string>& args, const std::filesystem::path& dir,
                   std::ostream& out, std::ostream& err);
 

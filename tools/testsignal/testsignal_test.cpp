@@ -118,6 +118,8 @@ TEST(TestSignal, BadCommandLinesAreRefused) {
       {{"noise", "x.txt", "--mean", "-1e7"}, 1,
        "--mean must be a number in [-1000000, 1000000], not \"-1e7\""},
       {{"noise", "x.txt", "--register", "3"}, 2, "unknown flag \"--register\""},
+      {{"noise", "x.txt", "--length", "10", "--length", "20"}, 2,
+       "testsignal noise: --length given twice (see testsignal noise --help)"},
       {{"noise", "x.txt", "--seed", "-1"}, 1, "--seed must be a whole number from 0"},
       {{"noise", "x.txt", "--seed", "18446744073709551616"}, 1, "not \"18446744073709551616\""},
       {{"mseq", "x.txt", "--register", "14"}, 1, "--register must be a whole number from 1 to 13, not \"14\""},
