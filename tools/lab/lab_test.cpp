@@ -766,7 +766,8 @@ ShellResult Shell(const std::string& command) {
 
 // The limits of the disk and of the process, each set by a shell around the
 // sysid-lab beside this test: a full disk (a tmpfs of 64 KiB in a mount
-// namespace of its own), a file-size limit that cuts the write (as a kill
+// namespace of its own, or of 2 MiB under the columns of a bias summary too
+// many to hold in memory), a file-size limit that cuts the write (as a kill
 // during it would), a read-only folder, too little address space for the
 // tables, for the records or for the threads. A good run comes first; then
 // the case's run is one line and status 1, the earlier files stay as they
@@ -785,6 +786,9 @@ TEST(Lab, LimitsOfTheMachineAreOneLineAndKeepTheEarlierFiles) {
   } cases[] = {
       {"full disk", "mount -t tmpfs -o size=64k tmpfs results", "", false,
        "tracking --runs 400 --samples 600", true, "sysid-lab tracking: cannot write "},
+      {"full disk under the summary's columns", "mount -t tmpfs -o size=2m tmpfs results", "",
+       false, "bias --runs 70000 --samples 31 --variances 0.1", false,
+       "sysid-lab bias: cannot write the temporary file of the summary in "},
       {"cut write", "", "trap '' XFSZ; ulimit -f 64", false, "tracking --runs 400 --samples 600",
        true, "sysid-lab tracking: cannot write "},
       {"read-only folder", "mount -t tmpfs tmpfs results", "mount -o remount,ro results", false,

@@ -46,7 +46,11 @@ RunColumns::RunColumns(std::size_t columns, std::filesystem::path folder, std::s
       folder_(std::move(folder)),
       budget_(budget),
       sums_(columns, 0.0),
-      squares_(columns, 0.0) {}
+      squares_(columns, 0.0) {
+  // Room for the whole budget at once: growing by doubling would hold twice
+  // the budget while it moves. Pages not yet filled take no memory.
+  rows_.reserve(budget_ / sizeof(double) + columns_);
+}
 
 RunColumns::~RunColumns() {
   if (file_ >= 0) close(file_);
