@@ -32,27 +32,54 @@ std::vector<BiasRun> RunBias(const BiasSettings& settings, int threads, Progress
   return runs;
 }
 
-BiasStatistics SummariseBias(const BiasSettings& settings, const std::vector<BiasRun>& runs) {
+namespace {
+
+// The summary column of estimate p of estimator e at noise level `level`.
+std::size_t BiasColumn(std::size_t level, int e, int p) {
+  return (level * kColouredEstimators + static_cast<std::size_t>(e)) * 4 + static_cast<std::size_t>(p);
+}
+
+std::size_t BiasColumns(const BiasSettings& settings) {
+  return BiasColumn(settings.variances.size(), 0, 0);
+}
+
+// Run r's estimates as a row of the summary columns.
+std::vector<double> BiasRow(const BiasSettings& settings, const BiasRun& run) {
+  std::vector<double> row(BiasColumns(settings));
+  for (std::size_t level = 0; level < settings.variances.size(); ++level) {
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      for (int p = 0; p < 4; ++p) row[BiasColumn(level, e, p)] = run[level][e][p];
+    }
+  }
+  return row;
+}
+
+}  // namespace
+
+BiasStatistics SummariseBias(const BiasSettings& settings, RunColumns& columns) {
   BiasStatistics statistics(settings.variances.size());
-  const double n = runs.size();
+  const double n = static_cast<double>(columns.runs());
+  std::vector<double> means = columns.Sums();
+  for (double& mean : means) mean /= n;
+  // The standard deviation from the squared deviations about the mean.
+  const std::vector<double> squares = columns.SquaredDeviations(means);
+  const std::vector<RobustFigures> robust = columns.Robust();
   for (std::size_t level = 0; level < settings.variances.size(); ++level) {
     for (int e = 0; e < kColouredEstimators; ++e) {
       for (int p = 0; p < 4; ++p) {
-        double sum = 0, sum_sq = 0;
-        std::vector<double> values;
-        values.reserve(runs.size());
-        for (const BiasRun& run : runs) {
-          sum += run[level][e][p];
-          values.push_back(run[level][e][p]);
-        }
-        const double mean = sum / n;
-        for (const BiasRun& run : runs) sum_sq += (run[level][e][p] - mean) * (run[level][e][p] - mean);
-        const double std = n > 1 ? std::sqrt(sum_sq / (n - 1)) : 0.0;
-        statistics[level][e][p] = {mean, std, std / std::sqrt(n), Robust(std::move(values))};
+        const std::size_t c = BiasColumn(level, e, p);
+        const double std = n > 1 ? std::sqrt(squares[c] / (n - 1)) : 0.0;
+        statistics[level][e][p] = {means[c], std, std / std::sqrt(n), robust[c]};
       }
     }
   }
   return statistics;
+}
+
+BiasStatistics SummariseBias(const BiasSettings& settings, const std::vector<BiasRun>& runs) {
+  RunColumns columns(BiasColumns(settings));
+  for (const BiasRun& run : runs) columns.Append(BiasRow(settings, run));
+  return SummariseBias(settings, columns);
 }
 
 double BiasInSe(const EstimateStatistics& s, double truth) {
@@ -96,39 +123,39 @@ void BiasExperiment(const CommandLine& line, const std::filesystem::path& folder
                     std::ostream& out, std::ostream* terminal) {
   const BiasSettings settings = BiasFromLine(line);
   // The runs table streams to its file in run order as the blocks of runs
-  // finish; the estimates are kept for the summary's medians.
+  // finish, and the estimates to the summary's columns.
   const std::vector<double> u = LabInput(settings.samples);
   StreamedLabFile per_run(folder, "bias_runs.csv");
   per_run.Append(CsvTable({"run", "seed", "variance", "estimator", "a1", "a2", "b1", "b2"}).text());
-  std::vector<BiasRun> runs;
-  runs.reserve(static_cast<std::size_t>(settings.runs));
+  RunColumns columns(BiasColumns(settings), folder);
   struct Done {
-    BiasRun estimates;
+    std::vector<double> estimates;
     std::string rows;
   };
   RunWithProgress(terminal, "bias", settings.runs, [&](Progress* progress) {
     StreamRuns<Done>(
         settings.runs, threads, progress,
         [&](int r) {
-          Done done{RunBiasOnce(settings, u, r), {}};
+          const BiasRun run = RunBiasOnce(settings, u, r);
+          Done done{BiasRow(settings, run), {}};
           CsvTable rows;
           for (std::size_t level = 0; level < settings.variances.size(); ++level) {
             for (int e = 0; e < kColouredEstimators; ++e) {
               rows.Row().Cell(r).Cell(settings.seed + r).Cell(settings.variances[level]).Cell(
                   std::string(kColouredEstimatorNames[e]));
-              for (double value : done.estimates[level][e]) rows.Cell(value);
+              for (double value : run[level][e]) rows.Cell(value);
             }
           }
           done.rows = rows.text();
           return done;
         },
         [&](int, const Done& done) {
-          runs.push_back(done.estimates);
+          columns.Append(done.estimates);
           per_run.Append(done.rows);
         });
     return 0;
   });
-  const BiasStatistics statistics = SummariseBias(settings, runs);
+  const BiasStatistics statistics = SummariseBias(settings, columns);
 
   out << StrFormat("bias: %d runs of %d samples; mean (std) of each estimate, * where the mean\n"
                    "lies more than 3 standard errors from the truth\n",

@@ -18,6 +18,7 @@
 #include "experiment.h"
 #include "parallel_runs.h"
 #include "robust_spread.h"
+#include "run_columns.h"
 
 namespace sysid::lab {
 
@@ -42,7 +43,10 @@ struct EstimateStatistics {
 // statistics[level][estimator][parameter]
 using BiasStatistics =
     std::vector<std::array<std::array<EstimateStatistics, 4>, kColouredEstimators>>;
+// From the runs, or from their estimates held in `columns` (one a level,
+// estimator and parameter, in that nesting), with the same numbers.
 BiasStatistics SummariseBias(const BiasSettings& settings, const std::vector<BiasRun>& runs);
+BiasStatistics SummariseBias(const BiasSettings& settings, RunColumns& columns);
 
 // How many standard errors the mean of `s` lies from `truth` (0 where the
 // standard error is 0).

@@ -50,22 +50,39 @@ std::vector<ConvergenceRun> RunConvergence(const ConvergenceSettings& settings, 
   return runs;
 }
 
+namespace {
+
+// Run r's errors as a row of the summary columns (one a length and estimator).
+std::vector<double> ConvergenceRow(const ConvergenceRun& run) {
+  std::vector<double> row;
+  for (const auto& errors : run) row.insert(row.end(), errors.begin(), errors.end());
+  return row;
+}
+
+std::size_t ConvergenceColumns(const ConvergenceSettings& settings) {
+  return settings.lengths.size() * kColouredEstimators;
+}
+
+}  // namespace
+
 ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
                                         const std::vector<ConvergenceRun>& runs) {
+  RunColumns columns(ConvergenceColumns(settings));
+  for (const ConvergenceRun& run : runs) columns.Append(ConvergenceRow(run));
+  return SummariseConvergence(settings, columns);
+}
+
+ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings, RunColumns& columns) {
   ConvergenceSummary summary;
   summary.rms.resize(settings.lengths.size());
   summary.robust.resize(settings.lengths.size());
+  const std::vector<double>& squares = columns.SumsOfSquares();
+  const std::vector<RobustFigures> robust = columns.Robust();
   for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
     for (int e = 0; e < kColouredEstimators; ++e) {
-      double sum = 0;
-      std::vector<double> errors;
-      errors.reserve(runs.size());
-      for (const ConvergenceRun& run : runs) {
-        sum += run[l][e] * run[l][e];
-        errors.push_back(run[l][e]);
-      }
-      summary.rms[l][e] = std::sqrt(sum / runs.size());
-      summary.robust[l][e] = Robust(std::move(errors));
+      const std::size_t c = l * kColouredEstimators + static_cast<std::size_t>(e);
+      summary.rms[l][e] = std::sqrt(squares[c] / static_cast<double>(columns.runs()));
+      summary.robust[l][e] = robust[c];
     }
   }
   // Slope of log rms against log N by least squares.
@@ -134,38 +151,38 @@ void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path&
                            int threads, std::ostream& out, std::ostream* terminal) {
   const ConvergenceSettings settings = ConvergenceFromLine(line);
   // The runs table streams to its file in run order as the blocks of runs
-  // finish; the errors are kept for the summary's medians.
+  // finish, and the errors to the summary's columns.
   const std::vector<double> u = ConvergenceInput(settings);
   StreamedLabFile per_run(folder, "convergence_runs.csv");
   per_run.Append(CsvTable({"run", "seed", "samples", "estimator", "error"}).text());
-  std::vector<ConvergenceRun> runs;
-  runs.reserve(static_cast<std::size_t>(settings.runs));
+  RunColumns columns(ConvergenceColumns(settings), folder);
   struct Done {
-    ConvergenceRun errors;
+    std::vector<double> errors;
     std::string rows;
   };
   RunWithProgress(terminal, "convergence", settings.runs, [&](Progress* progress) {
     StreamRuns<Done>(
         settings.runs, threads, progress,
         [&](int r) {
-          Done done{RunConvergenceOnce(settings, u, r), {}};
+          const ConvergenceRun run = RunConvergenceOnce(settings, u, r);
+          Done done{ConvergenceRow(run), {}};
           CsvTable rows;
           for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
             for (int e = 0; e < kColouredEstimators; ++e) {
               rows.Row().Cell(r).Cell(settings.seed + r).Cell(settings.lengths[l])
-                  .Cell(std::string(kColouredEstimatorNames[e])).Cell(done.errors[l][e]);
+                  .Cell(std::string(kColouredEstimatorNames[e])).Cell(run[l][e]);
             }
           }
           done.rows = rows.text();
           return done;
         },
         [&](int, const Done& done) {
-          runs.push_back(done.errors);
+          columns.Append(done.errors);
           per_run.Append(done.rows);
         });
     return 0;
   });
-  const ConvergenceSummary summary = SummariseConvergence(settings, runs);
+  const ConvergenceSummary summary = SummariseConvergence(settings, columns);
 
   const std::vector<double> reference = ConvergenceReference(settings, summary);
   out << StrFormat("convergence: %d runs, noise variance %g; rms error of (a1, a2, b1, b2)\n",

@@ -18,6 +18,7 @@
 #include "experiment.h"
 #include "parallel_runs.h"
 #include "robust_spread.h"
+#include "run_columns.h"
 
 namespace sysid::lab {
 
@@ -42,8 +43,11 @@ struct ConvergenceSummary {
   std::vector<std::array<RobustFigures, kColouredEstimators>> robust;
   std::array<double, kColouredEstimators> slope;
 };
+// From the runs, or from their errors held in `columns` (one a length and
+// estimator, in that nesting), with the same numbers.
 ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings,
                                         const std::vector<ConvergenceRun>& runs);
+ConvergenceSummary SummariseConvergence(const ConvergenceSettings& settings, RunColumns& columns);
 
 // The 1/sqrt(N) reference line at each length, through riv's rms error at
 // the first length.

@@ -36,12 +36,10 @@ double Count(const CommandLine& line, const char* flag) {
 
 const std::map<std::string, Experiment>& Experiments() {
   static const std::map<std::string, Experiment> experiments = {
-      {"bias",
-       {BiasExperiment,
-        [](const CommandLine& line) { return Count(line, "variances") * kColouredEstimators; }}},
-      {"convergence",
-       {ConvergenceExperiment,
-        [](const CommandLine& line) { return Count(line, "lengths") * kColouredEstimators; }}},
+      // Their runs tables stream to the files and their estimates to the
+      // summary's columns (run_columns.h): nothing grows with the runs.
+      {"bias", {BiasExperiment, [](const CommandLine&) { return 0.0; }}},
+      {"convergence", {ConvergenceExperiment, [](const CommandLine&) { return 0.0; }}},
       {"order",
        {OrderExperiment,
         [](const CommandLine& line) {

@@ -2,11 +2,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <random>
+#include <vector>
+
 #include "bias.h"
 #include "convergence.h"
 #include "lab_input.h"
 #include "tracking.h"
 #include "order.h"
+#include "run_columns.h"
 
 namespace sysid::lab {
 namespace {
@@ -102,6 +107,32 @@ void BM_LabColouredRunLength(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_LabColouredRunLength)->RangeMultiplier(2)->Range(600, 9600)->Complexity(benchmark::oN);
+
+// The bias experiment's summary of 200,000 runs (64 columns: four noise
+// levels, four estimators, four parameters) from its temporary file: the
+// mean, the squared deviations and the robust figures of every column. The
+// counter is runs summarised per second; memory stays that of the budget.
+void BM_LabSummaryFromFile(benchmark::State& state) {
+  constexpr std::size_t kColumns = 64;
+  constexpr int kRuns = 200000;
+  RunColumns columns(kColumns, std::filesystem::temp_directory_path());
+  std::mt19937_64 random(1);
+  std::normal_distribution<double> normal;
+  std::vector<double> row(kColumns);
+  for (int r = 0; r < kRuns; ++r) {
+    for (double& v : row) v = -1.5 + 0.01 * normal(random);
+    columns.Append(row);
+  }
+  for (auto _ : state) {
+    std::vector<double> means = columns.Sums();
+    for (double& m : means) m /= kRuns;
+    benchmark::DoNotOptimize(columns.SquaredDeviations(means));
+    benchmark::DoNotOptimize(columns.Robust());
+  }
+  state.counters["runs_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kRuns, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LabSummaryFromFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 10,000 runs of the tracking experiment on 8 threads: the aim is under a second.
 void BM_LabTracking10000(benchmark::State& state) {

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <numeric>
+#include <random>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -21,6 +24,7 @@
 #include "bias.h"
 #include "count_histogram.h"
 #include "robust_spread.h"
+#include "run_columns.h"
 #include "brevane.h"
 #include "dumarel.h"
 #include "seeded_noise.h"
@@ -116,6 +120,110 @@ TEST(Robust, MedianSpreadAndTheValuesBeyondFiveSpreads) {
     EXPECT_EQ(r.beyond, c.beyond);
   }
   EXPECT_TRUE(std::isnan(Robust({}).median));
+}
+
+// The same double, to the last bit.
+#define EXPECT_SAME_DOUBLE(a, b) \
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b)) << (a) << " " << (b)
+
+void ExpectSameFigures(const RobustFigures& a, const RobustFigures& b) {
+  EXPECT_SAME_DOUBLE(a.median, b.median);
+  EXPECT_SAME_DOUBLE(a.spread, b.spread);
+  EXPECT_EQ(a.beyond, b.beyond);
+}
+
+// Columns held in a temporary file give, to the last bit, the sums, the
+// squared deviations and the robust figures that Robust() gives in memory:
+// odd and even counts, ties, negative values, magnitudes from 1e-300 to
+// 1e300, one value repeated, wild values among close ones, and more rows
+// than one read of the file. A budget of 0 selects by keys alone; the
+// others hold the last few candidates.
+TEST(RunColumns, FromTheFileAsInMemory) {
+  std::mt19937_64 random(7);
+  std::normal_distribution<double> normal;
+  std::uniform_real_distribution<double> uniform(-300, 300);
+  const auto close_with_wild = [&](int n) {
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i) v.push_back(i % 997 == 5 ? -0.54 : -1.5 + 0.01 * normal(random));
+    return v;
+  };
+  const auto wide = [&](int n) {
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i) v.push_back((i % 2 ? -1 : 1) * std::pow(10.0, uniform(random)));
+    return v;
+  };
+  const auto ties = [&](int n) {
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i) v.push_back(std::array{-2.0, -0.5, 0.5, 3.0}[random() % 4]);
+    return v;
+  };
+  struct Case {
+    const char* name;
+    std::vector<double> values;
+  } cases[] = {
+      {"one", {0.7}},
+      {"two", {0.7, -3.25}},
+      {"one value repeated", std::vector<double>(6, 0.25)},
+      {"close with wild, odd", close_with_wild(1001)},
+      {"close with wild, even", close_with_wild(2000)},
+      {"wide, odd", wide(999)},
+      {"wide, even", wide(1000)},
+      {"ties, odd", ties(777)},
+      {"ties, even", ties(778)},
+      {"more than a read", close_with_wild(100001)},
+  };
+  constexpr std::size_t kColumns = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Column 0 the values, 1 their negatives three times over, 2 the values
+    // to two decimals (ties; + 0.0 makes a -0 +0: where a column holds both
+    // zeros, either may be the median in memory).
+    std::array<std::vector<double>, kColumns> column;
+    for (double v : c.values) {
+      column[0].push_back(v);
+      column[1].push_back(-3 * v);
+      column[2].push_back(std::round(v * 100) / 100 + 0.0);
+    }
+    const std::vector<double> centres = {0.5, -1, 0};
+    for (std::size_t budget : {std::size_t{0}, kColumns * 8 * 5, kColumns * 8 * 64}) {
+      SCOPED_TRACE(budget);
+      TempDir dir;
+      RunColumns columns(kColumns, dir.path(), budget);
+      for (std::size_t r = 0; r < c.values.size(); ++r) {
+        columns.Append(std::array{column[0][r], column[1][r], column[2][r]});
+      }
+      EXPECT_EQ(columns.on_file(), c.values.size() * kColumns * 8 > budget);
+      EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // the file is unlinked
+      const std::vector<double> deviations = columns.SquaredDeviations(centres);
+      const std::vector<RobustFigures> figures = columns.Robust();
+      for (std::size_t k = 0; k < kColumns; ++k) {
+        SCOPED_TRACE(k);
+        double sum = 0, squares = 0, deviation = 0;
+        for (double v : column[k]) {
+          sum += v;
+          squares += v * v;
+          deviation += (v - centres[k]) * (v - centres[k]);
+        }
+        EXPECT_SAME_DOUBLE(columns.Sums()[k], sum);
+        EXPECT_SAME_DOUBLE(columns.SumsOfSquares()[k], squares);
+        EXPECT_SAME_DOUBLE(deviations[k], deviation);
+        ExpectSameFigures(figures[k], Robust(column[k]));
+      }
+    }
+  }
+}
+
+// A temporary file that cannot be made is one line naming its folder.
+TEST(RunColumns, AFileThatCannotBeMadeNamesItsFolder) {
+  TempDir dir;
+  RunColumns columns(2, dir / "gone", 0);
+  try {
+    columns.Append(std::array{1.0, 2.0});
+    FAIL() << "no error";
+  } catch (const LabError& e) {
+    EXPECT_EQ(e.message, "cannot write the temporary file of the summary in " +
+                             (dir / "gone").string() + ": No such file or directory");
+  }
 }
 
 // The histogram's median is the median of the sorted values, never as
@@ -311,6 +419,61 @@ TEST(Bias, TheShortestRecordGivesEstimatesNearTheTruth) {
     for (int p = 0; p < 4; ++p) {
       SCOPED_TRACE(StrFormatForTest(0.1, e, p));
       EXPECT_NEAR(statistics[0][e][p].mean, ColouredTruth()[p], 0.15);
+    }
+  }
+}
+
+// The bias and convergence summaries of estimates held in a temporary file
+// are those of the runs in memory, to the last bit.
+TEST(Summaries, FromTheFileAreThoseOfTheRuns) {
+  TempDir dir;
+  BiasSettings bias;
+  bias.runs = 41;
+  bias.samples = 100;
+  bias.variances = {0.1, 1};
+  const std::vector<BiasRun> bias_runs = RunBias(bias, omp_get_max_threads());
+  RunColumns bias_columns(bias.variances.size() * kColouredEstimators * 4, dir.path(), 0);
+  for (const BiasRun& run : bias_runs) {
+    std::vector<double> row;
+    for (const auto& level : run) {
+      for (const PlantEstimate& estimate : level) row.insert(row.end(), estimate.begin(), estimate.end());
+    }
+    bias_columns.Append(row);
+  }
+  ASSERT_TRUE(bias_columns.on_file());
+  const BiasStatistics from_file = SummariseBias(bias, bias_columns);
+  const BiasStatistics in_memory = SummariseBias(bias, bias_runs);
+  for (std::size_t level = 0; level < bias.variances.size(); ++level) {
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(StrFormatForTest(bias.variances[level], e, p));
+        const EstimateStatistics &a = from_file[level][e][p], &b = in_memory[level][e][p];
+        EXPECT_SAME_DOUBLE(a.mean, b.mean);
+        EXPECT_SAME_DOUBLE(a.std, b.std);
+        EXPECT_SAME_DOUBLE(a.se, b.se);
+        ExpectSameFigures(a.robust, b.robust);
+      }
+    }
+  }
+
+  ConvergenceSettings convergence;
+  convergence.runs = 30;
+  convergence.lengths = {100, 300};
+  const std::vector<ConvergenceRun> convergence_runs =
+      RunConvergence(convergence, omp_get_max_threads());
+  RunColumns convergence_columns(convergence.lengths.size() * kColouredEstimators, dir.path(), 0);
+  for (const ConvergenceRun& run : convergence_runs) {
+    std::vector<double> row;
+    for (const auto& errors : run) row.insert(row.end(), errors.begin(), errors.end());
+    convergence_columns.Append(row);
+  }
+  ASSERT_TRUE(convergence_columns.on_file());
+  const ConvergenceSummary a = SummariseConvergence(convergence, convergence_columns);
+  const ConvergenceSummary b = SummariseConvergence(convergence, convergence_runs);
+  for (std::size_t l = 0; l < convergence.lengths.size(); ++l) {
+    for (int e = 0; e < kColouredEstimators; ++e) {
+      EXPECT_SAME_DOUBLE(a.rms[l][e], b.rms[l][e]);
+      ExpectSameFigures(a.robust[l][e], b.robust[l][e]);
     }
   }
 }
@@ -603,7 +766,8 @@ ShellResult Shell(const std::string& command) {
 
 // The limits of the disk and of the process, each set by a shell around the
 // sysid-lab beside this test: a full disk (a tmpfs of 64 KiB in a mount
-// namespace of its own), a file-size limit that cuts the write (as a kill
+// namespace of its own, or of 2 MiB under the columns of a bias summary too
+// many to hold in memory), a file-size limit that cuts the write (as a kill
 // during it would), a read-only folder, too little address space for the
 // tables, for the records or for the threads. A good run comes first; then
 // the case's run is one line and status 1, the earlier files stay as they
@@ -622,6 +786,9 @@ TEST(Lab, LimitsOfTheMachineAreOneLineAndKeepTheEarlierFiles) {
   } cases[] = {
       {"full disk", "mount -t tmpfs -o size=64k tmpfs results", "", false,
        "tracking --runs 400 --samples 600", true, "sysid-lab tracking: cannot write "},
+      {"full disk under the summary's columns", "mount -t tmpfs -o size=2m tmpfs results", "",
+       false, "bias --runs 70000 --samples 31 --variances 0.1", false,
+       "sysid-lab bias: cannot write the temporary file of the summary in "},
       {"cut write", "", "trap '' XFSZ; ulimit -f 64", false, "tracking --runs 400 --samples 600",
        true, "sysid-lab tracking: cannot write "},
       {"read-only folder", "mount -t tmpfs tmpfs results", "mount -o remount,ro results", false,
