@@ -21,46 +21,68 @@ namespace {
 using dumarel::kSwitchSample;
 using dumarel::kTrueParametersAfterSwitch;
 
+// The band test of one estimate, |theta - true| / true < band, on each
+// parameter. Far from the edge of the band the difference alone decides it:
+// below band * true (1 - 1e-9) the quotient rounds below the band, above
+// band * true (1 + 1e-9) it rounds to the band or past it. Only a difference
+// within that margin of the edge, or not a number, takes the division. A band
+// too small for the margins to be normal numbers always takes it.
+struct BandTest {
+  Lane below[2];  // a difference under these is inside
+  Lane above[2];  // a difference over these is outside
+  Lane band;
+
+  explicit BandTest(double relative) : band(Broadcast(relative)) {
+    const double truth[2] = {kTrueParametersAfterSwitch.a, kTrueParametersAfterSwitch.b};
+    const bool normal = relative >= 1e-290;
+    for (int i = 0; i < 2; ++i) {
+      below[i] = Broadcast(normal ? truth[i] * relative * (1.0 - 1e-9) : 0.0);
+      above[i] = Broadcast(normal ? truth[i] * relative * (1.0 + 1e-9)
+                                  : std::numeric_limits<double>::infinity());
+    }
+  }
+
+  // The lanes whose estimate x lies within the band of (a, b).
+  [[gnu::always_inline]] LaneMask Inside(const LaneState& x) const {
+    constexpr double a = kTrueParametersAfterSwitch.a, b = kTrueParametersAfterSwitch.b;
+    const Lane da = Abs(x.theta[0] - a), db = Abs(x.theta[1] - b);
+    const LaneMask inside = (da < below[0]) & (db < below[1]);
+    const LaneMask outside = (da > above[0]) | (db > above[1]);
+    if (!AnyLane(~(inside | outside))) return inside;
+    return (da / a < band) & (db / b < band);
+  }
+};
+
 // Follows each lane's estimates sample by sample: the first sample after the
 // switch inside the band, and the variance over the steady stretch (the last
 // `steady` samples), by Welford's running mean and sum of squared deviations.
 // A lane takes a sample only where `takes` says so.
 struct LaneMeter {
-  Lane entered;  // samples after the switch; -1 until inside the band
-  Lane count;
-  Lane mean[2];
-  Lane squares[2];
+  Lane entered = Broadcast(-1.0);  // samples after the switch; -1 until inside the band
+  Lane count = {};
+  Lane mean[2] = {};
+  Lane squares[2] = {};
 
-  LaneMeter() {
-    for (int l = 0; l < kLanes; ++l) {
-      entered[l] = -1;
-      count[l] = 0;
-      mean[0][l] = mean[1][l] = squares[0][l] = squares[1][l] = 0;
-    }
-  }
-
-  [[gnu::always_inline]] void Add(int t, const LaneState& x, const bool* takes, double band,
-                                  int steady_start) {
-    constexpr double a = kTrueParametersAfterSwitch.a, b = kTrueParametersAfterSwitch.b;
+  [[gnu::always_inline]] void Add(int t, const LaneState& x, const LaneMask& takes,
+                                  const BandTest& band, int steady_start) {
     if (t >= kSwitchSample) {
-      for (int l = 0; l < kLanes; ++l) {
-        const bool inside = (std::fabs(x.theta[0][l] - a) / a < band) &
-                            (std::fabs(x.theta[1][l] - b) / b < band);
-        entered[l] = takes[l] & (entered[l] < 0) & inside ? t - kSwitchSample : entered[l];
+      // Only the lanes not yet inside need the test.
+      const LaneMask waiting = takes & (entered < 0.0);
+      if (AnyLane(waiting)) {
+        const LaneMask enters = waiting & band.Inside(x);
+        entered = enters ? Broadcast(t - kSwitchSample) : entered;
       }
     }
     if (t >= steady_start) {
-      for (int l = 0; l < kLanes; ++l) {
-        const double n = takes[l] ? count[l] + 1 : count[l];
-        for (int i = 0; i < 2; ++i) {
-          const double delta = x.theta[i][l] - mean[i][l];
-          const double next_mean = mean[i][l] + delta / n;
-          const double next_squares = squares[i][l] + delta * (x.theta[i][l] - next_mean);
-          mean[i][l] = takes[l] ? next_mean : mean[i][l];
-          squares[i][l] = takes[l] ? next_squares : squares[i][l];
-        }
-        count[l] = n;
+      const Lane n = takes ? count + 1.0 : count;
+      for (int i = 0; i < 2; ++i) {
+        const Lane delta = x.theta[i] - mean[i];
+        const Lane next_mean = mean[i] + delta / n;
+        const Lane next_squares = squares[i] + delta * (x.theta[i] - next_mean);
+        mean[i] = takes ? next_mean : mean[i];
+        squares[i] = takes ? next_squares : squares[i];
       }
+      count = n;
     }
   }
 
@@ -129,27 +151,39 @@ template <bool kTaken>
     }
   }
 
+  const BandTest band(settings.band);
+  // A window lane takes the newest sample from k = W (t = W + 2) on; its
+  // batch estimate counts at t = W + 1.
+  struct FirstStep {
+    Lane t;
+  };
+  std::vector<FirstStep> first_step(static_cast<std::size_t>(window_groups));
+  for (int g = 0; g < window_groups; ++g) {
+    for (int l = 0; l < kLanes; ++l) first_step[g].t[l] = width[g][l] + 2;
+  }
+  constexpr LaneMask kEveryLane = {-1, -1, -1, -1};
   for (int t = 2; t < length; ++t) {
     // The newest sample: target y(t), regressor (-y(t-1), u(t-1)).
     const double phi0 = -y[t - 1], phi1 = u[t - 1];
     for (int g = 0; g < forgetting_groups; ++g) {
       ForgettingStep(forgetting[g], lambda[g].lambda, phi0, phi1, y[t]);
-      constexpr bool kEveryLane[kLanes] = {true, true, true, true};
-      forgetting_meters[g].Add(t, forgetting[g], kEveryLane, settings.band, steady_start);
+      forgetting_meters[g].Add(t, forgetting[g], kEveryLane, band, steady_start);
       if (kTaken) {
         for (int l = 0; l < kLanes && g * kLanes + l < lambdas; ++l) {
           estimates->Take(g * kLanes + l, t, forgetting[g].theta[0][l], forgetting[g].theta[1][l]);
         }
       }
     }
+    const Lane now = Broadcast(t);
     for (int g = 0; g < window_groups; ++g) {
       // Window step k = t - 2 where the lane's window has begun stepping (at
       // k = W): add the newest sample, then remove the oldest, t - W.
-      Lane oldest0, oldest1, oldest_y;
-      bool stepping[kLanes];
+      const LaneMask stepping = now >= first_step[g].t;
+      const LaneMask takes = stepping | (now == first_step[g].t - 1.0);
+      if (!AnyLane(takes)) continue;
+      Lane oldest0 = {}, oldest1 = {}, oldest_y = {};
       for (int l = 0; l < kLanes; ++l) {
-        stepping[l] = t >= width[g][l] + 2;
-        const int oldest = stepping[l] ? t - width[g][l] : 1;
+        const int oldest = std::max(t - width[g][l], 1);
         oldest0[l] = -y[oldest - 1];
         oldest1[l] = u[oldest - 1];
         oldest_y[l] = y[oldest];
@@ -158,15 +192,9 @@ template <bool kTaken>
           WindowUpdate(window[g], Broadcast(phi0), Broadcast(phi1), Broadcast(y[t]), 1.0);
       const LaneState next = WindowUpdate(added, oldest0, oldest1, oldest_y, -1.0);
       LaneState& x = window[g];
-      for (int l = 0; l < kLanes; ++l) {
-        if (!stepping[l]) continue;
-        for (int i = 0; i < 4; ++i) x.p[i][l] = next.p[i][l];
-        for (int i = 0; i < 2; ++i) x.theta[i][l] = next.theta[i][l];
-      }
-      // A window's first estimate, its batch one, counts at t = W + 1.
-      bool takes[kLanes];
-      for (int l = 0; l < kLanes; ++l) takes[l] = stepping[l] | (t == width[g][l] + 1);
-      window_meters[g].Add(t, x, takes, settings.band, steady_start);
+      for (int i = 0; i < 4; ++i) x.p[i] = stepping ? next.p[i] : x.p[i];
+      for (int i = 0; i < 2; ++i) x.theta[i] = stepping ? next.theta[i] : x.theta[i];
+      window_meters[g].Add(t, x, takes, band, steady_start);
       if (kTaken) {
         for (int l = 0; l < kLanes && g * kLanes + l < windows; ++l) {
           if (takes[l]) estimates->Take(lambdas + g * kLanes + l, t, x.theta[0][l], x.theta[1][l]);

@@ -21,6 +21,22 @@ inline constexpr int kLanes = 4;
 // -ffp-contract=off. Aligned as a double, so that any container holds it.
 typedef double Lane __attribute__((vector_size(kLanes * sizeof(double)), aligned(alignof(double))));
 
+// A lane-by-lane comparison's result: all bits set in a lane where it holds.
+typedef long long LaneMask __attribute__((vector_size(kLanes * sizeof(long long))));
+
+// Whether any lane of `mask` is set.
+[[gnu::always_inline]] inline bool AnyLane(const LaneMask& mask) {
+  long long any = 0;
+  for (int l = 0; l < kLanes; ++l) any |= mask[l];
+  return any != 0;
+}
+
+// |x| in every lane (the sign bit cleared).
+[[gnu::always_inline]] inline Lane Abs(const Lane& x) {
+  const LaneMask magnitude = {} ;
+  return reinterpret_cast<Lane>(reinterpret_cast<LaneMask>(x) & (magnitude + 0x7fffffffffffffffLL));
+}
+
 // The same value in every lane.
 [[gnu::always_inline]] inline Lane Broadcast(double value) {
   const Lane zero = {};
