@@ -62,13 +62,13 @@ struct LaneState {
   const Lane s = r0 * f0 + r1 * f1;
   const Lane g0 = (zero + p0 * f0) + p1 * f1;
   const Lane g1 = (zero + p2 * f0) + p3 * f1;
-  const Lane gain0 = g0 / (lambda + s);
-  const Lane gain1 = g1 / (lambda + s);
-  // P <- (P - g r / (lambda + s)) / lambda.
+  // P <- (P - g r / (lambda + s)) / lambda, first: the next step waits on it.
   x.p[0] = (p0 - (zero + g0 * r0) / (lambda + s)) / lambda;
   x.p[1] = (p1 - (zero + g0 * r1) / (lambda + s)) / lambda;
   x.p[2] = (p2 - (zero + g1 * r0) / (lambda + s)) / lambda;
   x.p[3] = (p3 - (zero + g1 * r1) / (lambda + s)) / lambda;
+  const Lane gain0 = g0 / (lambda + s);
+  const Lane gain1 = g1 / (lambda + s);
   const Lane prediction = (zero + f0 * x.theta[0]) + f1 * x.theta[1];
   x.theta[0] = x.theta[0] + gain0 * (y - prediction);
   x.theta[1] = x.theta[1] + gain1 * (y - prediction);
@@ -95,13 +95,14 @@ struct LaneState {
   const Lane m1 = (zero + gf00 * p1) + gf01 * p3;
   const Lane m2 = (zero + gf10 * p0) + gf11 * p2;
   const Lane m3 = (zero + gf10 * p1) + gf11 * p3;
+  // P first: the next step waits on it, not on theta.
   LaneState out;
-  out.theta[0] = in.theta[0] + g0 * (y - prediction) / (s + weight);
-  out.theta[1] = in.theta[1] + g1 * (y - prediction) / (s + weight);
   out.p[0] = p0 - m0 / (s + weight);
   out.p[1] = p1 - m1 / (s + weight);
   out.p[2] = p2 - m2 / (s + weight);
   out.p[3] = p3 - m3 / (s + weight);
+  out.theta[0] = in.theta[0] + g0 * (y - prediction) / (s + weight);
+  out.theta[1] = in.theta[1] + g1 * (y - prediction) / (s + weight);
   return out;
 }
 
