@@ -55,18 +55,20 @@ struct LaneState {
                                                   double phi1, double y) {
   const Lane zero = {};
   const Lane f0 = Broadcast(phi0), f1 = Broadcast(phi1);
-  const Lane p0 = x.p[0], p1 = x.p[1], p2 = x.p[2], p3 = x.p[3];
-  // r = phi^T P, s = r phi, g = P phi.
-  const Lane r0 = (zero + f0 * p0) + f1 * p2;
-  const Lane r1 = (zero + f0 * p1) + f1 * p3;
-  const Lane s = r0 * f0 + r1 * f1;
+  // P stays symmetric to the last bit: it starts as p0 I, and while p1 = p2
+  // the sums r = phi^T P and g = P phi are the same products added in the
+  // same order, so r = g, and g0 r1 = g1 r0 (a product commutes; a NaN here
+  // is always the processor's one default NaN). So p2 is p1, and r is g.
+  const Lane p0 = x.p[0], p1 = x.p[1], p3 = x.p[3];
+  // g = P phi (= r), s = r phi.
   const Lane g0 = (zero + p0 * f0) + p1 * f1;
-  const Lane g1 = (zero + p2 * f0) + p3 * f1;
+  const Lane g1 = (zero + p1 * f0) + p3 * f1;
+  const Lane s = g0 * f0 + g1 * f1;
   // P <- (P - g r / (lambda + s)) / lambda, first: the next step waits on it.
-  x.p[0] = (p0 - (zero + g0 * r0) / (lambda + s)) / lambda;
-  x.p[1] = (p1 - (zero + g0 * r1) / (lambda + s)) / lambda;
-  x.p[2] = (p2 - (zero + g1 * r0) / (lambda + s)) / lambda;
-  x.p[3] = (p3 - (zero + g1 * r1) / (lambda + s)) / lambda;
+  x.p[0] = (p0 - (zero + g0 * g0) / (lambda + s)) / lambda;
+  x.p[1] = (p1 - (zero + g0 * g1) / (lambda + s)) / lambda;
+  x.p[2] = x.p[1];
+  x.p[3] = (p3 - (zero + g1 * g1) / (lambda + s)) / lambda;
   const Lane gain0 = g0 / (lambda + s);
   const Lane gain1 = g1 / (lambda + s);
   const Lane prediction = (zero + f0 * x.theta[0]) + f1 * x.theta[1];
