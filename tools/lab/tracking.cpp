@@ -154,12 +154,17 @@ template <bool kTaken>
   const BandTest band(settings.band);
   // A window lane takes the newest sample from k = W (t = W + 2) on; its
   // batch estimate counts at t = W + 1.
-  struct FirstStep {
-    Lane t;
+  // The oldest sample's target of each lane at the last step, whose negative
+  // is the oldest regressor's first element at this one.
+  struct WindowSteps {
+    Lane first_step;
+    Lane oldest_y;
+    int first_take;  // the group's first t = W + 1
   };
-  std::vector<FirstStep> first_step(static_cast<std::size_t>(window_groups));
+  std::vector<WindowSteps> steps(static_cast<std::size_t>(window_groups));
   for (int g = 0; g < window_groups; ++g) {
-    for (int l = 0; l < kLanes; ++l) first_step[g].t[l] = width[g][l] + 2;
+    for (int l = 0; l < kLanes; ++l) steps[g].first_step[l] = width[g][l] + 2;
+    steps[g].first_take = *std::min_element(width[g].begin(), width[g].end()) + 1;
   }
   constexpr LaneMask kEveryLane = {-1, -1, -1, -1};
   for (int t = 2; t < length; ++t) {
@@ -178,16 +183,20 @@ template <bool kTaken>
     for (int g = 0; g < window_groups; ++g) {
       // Window step k = t - 2 where the lane's window has begun stepping (at
       // k = W): add the newest sample, then remove the oldest, t - W.
-      const LaneMask stepping = now >= first_step[g].t;
-      const LaneMask takes = stepping | (now == first_step[g].t - 1.0);
-      if (!AnyLane(takes)) continue;
-      Lane oldest0 = {}, oldest1 = {}, oldest_y = {};
+      // A lane steps only where it stepped or took its batch estimate at t - 1,
+      // so its oldest_y from then is y(t - W - 1).
+      WindowSteps& w = steps[g];
+      if (t < w.first_take) continue;
+      const LaneMask stepping = now >= w.first_step;
+      const LaneMask takes = stepping | (now == w.first_step - 1.0);
+      const Lane oldest0 = -w.oldest_y;
+      Lane oldest1 = {}, oldest_y = {};
       for (int l = 0; l < kLanes; ++l) {
         const int oldest = std::max(t - width[g][l], 1);
-        oldest0[l] = -y[oldest - 1];
         oldest1[l] = u[oldest - 1];
         oldest_y[l] = y[oldest];
       }
+      w.oldest_y = oldest_y;
       const LaneState added =
           WindowUpdate(window[g], Broadcast(phi0), Broadcast(phi1), Broadcast(y[t]), 1.0);
       const LaneState next = WindowUpdate(added, oldest0, oldest1, oldest_y, -1.0);
