@@ -83,16 +83,23 @@ struct LaneState {
                                                      double weight) {
   const Lane zero = {};
   const Lane p0 = in.p[0], p1 = in.p[1], p2 = in.p[2], p3 = in.p[3];
-  // g = P phi, r = phi^T P, s = r phi, the prediction phi^T theta.
-  const Lane g0 = (zero + p0 * f0) + p1 * f1;
-  const Lane g1 = (zero + p2 * f0) + p3 * f1;
-  const Lane r0 = (zero + f0 * p0) + f1 * p2;
-  const Lane r1 = (zero + f0 * p1) + f1 * p3;
-  const Lane s = (zero + r0 * f0) + r1 * f1;
-  const Lane prediction = (zero + f0 * in.theta[0]) + f1 * in.theta[1];
+  // g = P phi, r = phi^T P, s = r phi, the prediction phi^T theta, and g phi^T.
+  // Here a sum drops the 0.0 it starts from: that 0.0 only turns a -0.0 into
+  // +0.0, and none of these sums' zeros shows its sign in the result. g and
+  // g phi^T end as factors, of M's terms (each M sum keeps its 0.0) and of
+  // theta's step, added to a theta that is never -0.0 (it starts as a sum from
+  // 0.0); s is added to the weight; the prediction is taken from a target that
+  // is never -0.0 (a simulated output is a sum ending in its noise, and the
+  // noise is never -0.0).
+  const Lane g0 = p0 * f0 + p1 * f1;
+  const Lane g1 = p2 * f0 + p3 * f1;
+  const Lane r0 = f0 * p0 + f1 * p2;
+  const Lane r1 = f0 * p1 + f1 * p3;
+  const Lane s = r0 * f0 + r1 * f1;
+  const Lane prediction = f0 * in.theta[0] + f1 * in.theta[1];
   // M = (g phi^T) P.
-  const Lane gf00 = zero + g0 * f0, gf01 = zero + g0 * f1;
-  const Lane gf10 = zero + g1 * f0, gf11 = zero + g1 * f1;
+  const Lane gf00 = g0 * f0, gf01 = g0 * f1;
+  const Lane gf10 = g1 * f0, gf11 = g1 * f1;
   const Lane m0 = (zero + gf00 * p0) + gf01 * p2;
   const Lane m1 = (zero + gf00 * p1) + gf01 * p3;
   const Lane m2 = (zero + gf10 * p0) + gf11 * p2;
