@@ -53,25 +53,32 @@ struct LaneState {
 // every lane, all lanes on the same target y with regressor (phi0, phi1).
 [[gnu::always_inline]] inline void ForgettingStep(LaneState& x, const Lane& lambda, double phi0,
                                                   double phi1, double y) {
-  const Lane zero = {};
   const Lane f0 = Broadcast(phi0), f1 = Broadcast(phi1);
   // P stays symmetric to the last bit: it starts as p0 I, and while p1 = p2
   // the sums r = phi^T P and g = P phi are the same products added in the
   // same order, so r = g, and g0 r1 = g1 r0 (a product commutes; a NaN here
   // is always the processor's one default NaN). So p2 is p1, and r is g.
   const Lane p0 = x.p[0], p1 = x.p[1], p3 = x.p[3];
-  // g = P phi (= r), s = r phi.
-  const Lane g0 = (zero + p0 * f0) + p1 * f1;
-  const Lane g1 = (zero + p1 * f0) + p3 * f1;
+  // g = P phi (= r), s = r phi. These sums drop the 0.0 they start from,
+  // which only turns a -0.0 into +0.0: g ends as a factor (of s, which is
+  // added to lambda, of the products g g^T, and of the gains, added to a
+  // theta that is never -0.0: it starts at +0.0), and the prediction is
+  // taken from a target that is never -0.0 (a simulated output is a sum ending
+  // in its noise, and the noise is never -0.0). Of g g^T, g0 g0 and g1 g1 are
+  // never -0.0, and g0 g1 is taken from a p1 that is never -0.0 (it starts at
+  // +0.0, and a difference or a quotient by lambda <= 1 turns nothing else
+  // into -0.0).
+  const Lane g0 = p0 * f0 + p1 * f1;
+  const Lane g1 = p1 * f0 + p3 * f1;
   const Lane s = g0 * f0 + g1 * f1;
   // P <- (P - g r / (lambda + s)) / lambda, first: the next step waits on it.
-  x.p[0] = (p0 - (zero + g0 * g0) / (lambda + s)) / lambda;
-  x.p[1] = (p1 - (zero + g0 * g1) / (lambda + s)) / lambda;
+  x.p[0] = (p0 - g0 * g0 / (lambda + s)) / lambda;
+  x.p[1] = (p1 - g0 * g1 / (lambda + s)) / lambda;
   x.p[2] = x.p[1];
-  x.p[3] = (p3 - (zero + g1 * g1) / (lambda + s)) / lambda;
+  x.p[3] = (p3 - g1 * g1 / (lambda + s)) / lambda;
   const Lane gain0 = g0 / (lambda + s);
   const Lane gain1 = g1 / (lambda + s);
-  const Lane prediction = (zero + f0 * x.theta[0]) + f1 * x.theta[1];
+  const Lane prediction = f0 * x.theta[0] + f1 * x.theta[1];
   x.theta[0] = x.theta[0] + gain0 * (y - prediction);
   x.theta[1] = x.theta[1] + gain1 * (y - prediction);
 }
