@@ -21,6 +21,14 @@ namespace {
 using dumarel::kSwitchSample;
 using dumarel::kTrueParametersAfterSwitch;
 
+// The values at[index[l]], one a lane, formed in registers (a vector
+// written lane by lane through memory and then read whole waits for the
+// writes to reach the cache).
+[[gnu::always_inline]] inline Lane Gather(const double* at, const int* index) {
+  static_assert(kLanes == 4);
+  return Lane{at[index[0]], at[index[1]], at[index[2]], at[index[3]]};
+}
+
 // The band test of one estimate, |theta - true| / true < band, on each
 // parameter. Far from the edge of the band the difference alone decides it:
 // below band * true (1 - 1e-9) the quotient rounds below the band, above
@@ -190,12 +198,13 @@ template <bool kTaken>
       const LaneMask stepping = now >= w.first_step;
       const LaneMask takes = stepping | (now == w.first_step - 1.0);
       const Lane oldest0 = -w.oldest_y;
-      Lane oldest1 = {}, oldest_y = {};
+      int oldest[kLanes], before[kLanes];
       for (int l = 0; l < kLanes; ++l) {
-        const int oldest = std::max(t - width[g][l], 1);
-        oldest1[l] = u[oldest - 1];
-        oldest_y[l] = y[oldest];
+        oldest[l] = std::max(t - width[g][l], 1);
+        before[l] = oldest[l] - 1;
       }
+      const Lane oldest1 = Gather(u.data(), before);
+      const Lane oldest_y = Gather(y.data(), oldest);
       w.oldest_y = oldest_y;
       const LaneState added =
           WindowUpdate(window[g], Broadcast(phi0), Broadcast(phi1), Broadcast(y[t]), 1.0);
