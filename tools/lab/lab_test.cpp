@@ -55,13 +55,15 @@ Result Lab(const TempDir& dir, std::vector<std::string> args) {
 
 TEST(Tracking, SameResultsWithOneThreadAndWithAll) {
   TrackingSettings settings;
-  settings.runs = 48;
+  settings.runs = 47;
   settings.seed = 77;
   const std::vector<TrackingRun> one = RunTracking(settings, 1);
   const std::vector<TrackingRun> all = RunTracking(settings, std::max(4, omp_get_max_threads()));
-  ASSERT_EQ(one.size(), 48u);
+  ASSERT_EQ(one.size(), 47u);
   EXPECT_EQ(one, all);
-  EXPECT_EQ(RunTrackingOnce(settings, LabInput(902), 5), one[5]);  // a run depends on its seed alone
+  // A run depends on its seed alone: each of a pair run side by side, and the
+  // last run, alone, are what the run gives by itself.
+  for (int r : {4, 5, 46}) EXPECT_EQ(RunTrackingOnce(settings, LabInput(902), r), one[r]) << r;
 }
 
 // The streamed summary, over more runs than a block, is the summary of all
@@ -245,7 +247,7 @@ TEST(Tracking, LanesGiveTheScalarEstimatorsResults) {
 // than three standard errors of the difference of the mean variances.
 TEST(Tracking, AWatchCountsTheRunsAndStopsThoseNotStarted) {
   TrackingSettings settings;
-  settings.runs = 40;
+  settings.runs = 41;  // pairs of runs and a last one alone
   RunWatch watch;
   Progress counted(watch, settings.runs);
   EXPECT_EQ(RunTracking(settings, 4, &counted), RunTracking(settings, 4));

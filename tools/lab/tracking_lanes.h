@@ -8,7 +8,8 @@
 // the scalar estimator, in the same order (ForgettingFactorRls::Update,
 // SlidingWindowLs::Step): the lanes' results are the scalar ones to the last
 // bit, whatever vector unit carries them. A sum that the scalar estimator
-// forms with matmul starts from 0.0 here too.
+// forms with matmul starts from 0.0 here too, save where a step says why that
+// 0.0 cannot show in the result.
 
 #ifndef SYSID_TOOLS_LAB_TRACKING_LANES_H_
 #define SYSID_TOOLS_LAB_TRACKING_LANES_H_
@@ -50,10 +51,9 @@ struct LaneState {
 };
 
 // One step of recursive least squares with forgetting factor lambda[l] in
-// every lane, all lanes on the same target y with regressor (phi0, phi1).
-[[gnu::always_inline]] inline void ForgettingStep(LaneState& x, const Lane& lambda, double phi0,
-                                                  double phi1, double y) {
-  const Lane f0 = Broadcast(phi0), f1 = Broadcast(phi1);
+// every lane, on the target y[l] with regressor (f0[l], f1[l]).
+[[gnu::always_inline]] inline void ForgettingStep(LaneState& x, const Lane& lambda, const Lane& f0,
+                                                  const Lane& f1, const Lane& y) {
   // P stays symmetric to the last bit: it starts as p0 I, and while p1 = p2
   // the sums r = phi^T P and g = P phi are the same products added in the
   // same order, so r = g, and g0 r1 = g1 r0 (a product commutes; a NaN here
