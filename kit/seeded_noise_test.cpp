@@ -37,6 +37,22 @@ TEST(SeededWhiteNoise, ValuesOfASeedArePinned) {
   EXPECT_STREQ(text[3], "0.68682363917932521");
 }
 
+// A record is the stream's values one at a time (NormalStream on
+// std::mt19937_64), to the last bit: records of odd and even length, ending
+// inside the engine's first block of words, at its end and past it, on seeds
+// from 1 to near 2^64 (the engine takes the seed whole).
+TEST(SeededWhiteNoise, RecordIsTheStreamsValuesOneAtATime) {
+  for (const std::uint64_t seed : {1ull, 2ull, 12345ull, 0xffffffffull, 0xfffffffffffffffeull}) {
+    for (const int length : {1, 2, 3, 240, 241, 2001}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", length " << length);
+      NormalStream stream(seed);
+      std::vector<double> expected(static_cast<std::size_t>(length));
+      for (double& value : expected) value = std::sqrt(0.3) * stream.Next() + 0.5;
+      EXPECT_EQ(SeededWhiteNoise(seed, length, 0.5, 0.3), expected);
+    }
+  }
+}
+
 TEST(SeededWhiteNoise, SameSeedSameValuesOtherSeedOtherValues) {
   EXPECT_EQ(SeededWhiteNoise(7, 500, 0.0, 0.1), SeededWhiteNoise(7, 500, 0.0, 0.1));
   EXPECT_NE(SeededWhiteNoise(7, 500, 0.0, 0.1), SeededWhiteNoise(8, 500, 0.0, 0.1));

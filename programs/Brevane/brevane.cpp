@@ -100,22 +100,29 @@ void Estimate(const std::filesystem::path& dir, std::ostream& out) {
 SlidingWindowLs::SlidingWindowLs(std::span<const double> u, std::span<const double> y, int window,
                                  SingularReport report)
     : u_(u), y_(y), window_(window) {
-  // Batch least squares over the first window, samples 2 .. window + 1.
-  std::vector<double> h(window * 2), ht(2 * window), target(window);
+  // Batch least squares over the first window, samples 2 .. window + 1, with
+  // the regressor rows h = (-y(i - 1), u(i - 1)) of the targets y(i):
+  // P = (H^T H)^-1, then theta = (P H^T) Y. Each sum is formed as matmul forms
+  // it: from +0.0, the terms in increasing sample.
+  double information[4] = {0.0, 0.0, 0.0, 0.0};
   for (int i = 0; i < window; ++i) {
-    h[i * 2] = -y[i + 1];
-    h[i * 2 + 1] = u[i + 1];
-    target[i] = y[i + 2];
+    const double h0 = -y[i + 1], h1 = u[i + 1];
+    information[0] += h0 * h0;
+    information[1] += h0 * h1;
+    information[2] += h1 * h0;
+    information[3] += h1 * h1;
   }
-  for (int i = 0; i < window; ++i) {
-    ht[i] = h[i * 2];
-    ht[window + i] = h[i * 2 + 1];
-  }
-  matmul(ht.data(), h.data(), 2, window, 2, p_);
+  for (int i = 0; i < 4; ++i) p_[i] = information[i];
   matinv(p_, 2, SingularityTest::kNegligiblePivot, report);
-  std::vector<double> x(2 * window);
-  matmul(p_, ht.data(), 2, 2, window, x.data());
-  matmul(x.data(), target.data(), 2, window, 1, theta_.data());
+  double theta0 = 0.0, theta1 = 0.0;
+  for (int i = 0; i < window; ++i) {
+    const double h0 = -y[i + 1], h1 = u[i + 1];
+    const double x0 = (0.0 + p_[0] * h0) + p_[1] * h1;
+    const double x1 = (0.0 + p_[2] * h0) + p_[3] * h1;
+    theta0 += x0 * y[i + 2];
+    theta1 += x1 * y[i + 2];
+  }
+  theta_ = {theta0, theta1};
 }
 
 void SlidingWindowLs::Step(int k) {

@@ -59,13 +59,15 @@ Result Lab(const TempDir& dir, std::vector<std::string> args) {
 
 TEST(Tracking, SameResultsWithOneThreadAndWithAll) {
   TrackingSettings settings;
-  settings.runs = 48;
+  settings.runs = 47;
   settings.seed = 77;
   const std::vector<TrackingRun> one = RunTracking(settings, 1);
   const std::vector<TrackingRun> all = RunTracking(settings, std::max(4, omp_get_max_threads()));
-  ASSERT_EQ(one.size(), 48u);
+  ASSERT_EQ(one.size(), 47u);
   EXPECT_EQ(one, all);
-  EXPECT_EQ(RunTrackingOnce(settings, LabInput(902), 5), one[5]);  // a run depends on its seed alone
+  // A run depends on its seed alone: each of a pair run side by side, and the
+  // last run, alone, are what the run gives by itself.
+  for (int r : {4, 5, 46}) EXPECT_EQ(RunTrackingOnce(settings, LabInput(902), r), one[r]) << r;
 }
 
 // The streamed summary, over more runs than a block, is the summary of all
@@ -279,52 +281,70 @@ TEST(Tracking, LanesGiveTheScalarEstimatorsResults) {
         expected.back().push_back(estimator.theta());
       }
     }
-    // Every estimate as the run forms it, and the same measures with them taken.
-    struct Taken : TrackingEstimates {
-      std::vector<std::vector<std::array<double, 2>>> theta;
-      std::vector<std::vector<int>> t;
-      void Take(int e, int sample, double a, double b) override {
-        theta.resize(std::max<std::size_t>(theta.size(), e + 1));
-        t.resize(theta.size());
-        theta[e].push_back({a, b});
-        t[e].push_back(sample);
-      }
-    } taken;
-    const TrackingRun measures = RunTrackingOnce(settings, u, run, &taken);
-    EXPECT_EQ(RunTrackingOnce(settings, u, run), measures);
-    ASSERT_EQ(measures.size(), expected.size());
-    ASSERT_EQ(taken.theta.size(), expected.size());
-    for (std::size_t e = 0; e < expected.size(); ++e) {
-      EXPECT_EQ(taken.theta[e], expected[e]) << e;
-      std::vector<int> samples(expected[e].size());
-      std::iota(samples.begin(), samples.end(), first_sample[e]);
-      EXPECT_EQ(taken.t[e], samples) << e;
+    // The bands: the default; the edge of the forgetting factor 0.95, its
+    // nearest approach to (0.6, 0.3) after the switch, where the strict test
+    // leaves it outside, and one step above, where it enters there; a band
+    // too small for the difference alone to decide the test.
+    double edge = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 300 - 2; i < expected[3].size(); ++i) {
+      edge = std::min(edge, std::max(std::fabs(expected[3][i][0] - 0.6) / 0.6,
+                                     std::fabs(expected[3][i][1] - 0.3) / 0.3));
     }
-    for (std::size_t e = 0; e < expected.size(); ++e) {
-      // The measures of the trajectory: the variance over the steady
-      // stretch, taken as the lanes take it, must match bit for bit.
-      double mean[2] = {0, 0}, squares[2] = {0, 0};
-      int count = 0;
-      for (std::size_t i = 0; i < expected[e].size(); ++i) {
-        if (first_sample[e] + static_cast<int>(i) < length - settings.steady) continue;
-        ++count;
-        for (int j = 0; j < 2; ++j) {
-          const double delta = expected[e][i][j] - mean[j];
-          mean[j] += delta / count;
-          squares[j] += delta * (expected[e][i][j] - mean[j]);
+    for (const double band : {0.05, edge, std::nextafter(edge, 1.0), 1e-300}) {
+      SCOPED_TRACE(band);
+      settings.band = band;
+      // Every estimate as the run forms it, and the same measures with them taken.
+      struct Taken : TrackingEstimates {
+        std::vector<std::vector<std::array<double, 2>>> theta;
+        std::vector<std::vector<int>> t;
+        void Take(int e, int sample, double a, double b) override {
+          theta.resize(std::max<std::size_t>(theta.size(), e + 1));
+          t.resize(theta.size());
+          theta[e].push_back({a, b});
+          t[e].push_back(sample);
         }
+      } taken;
+      const TrackingRun measures = RunTrackingOnce(settings, u, run, &taken);
+      EXPECT_EQ(RunTrackingOnce(settings, u, run), measures);
+      ASSERT_EQ(measures.size(), expected.size());
+      ASSERT_EQ(taken.theta.size(), expected.size());
+      for (std::size_t e = 0; e < expected.size(); ++e) {
+        EXPECT_EQ(taken.theta[e], expected[e]) << e;
+        std::vector<int> samples(expected[e].size());
+        std::iota(samples.begin(), samples.end(), first_sample[e]);
+        EXPECT_EQ(taken.t[e], samples) << e;
       }
-      int entered = -1;
-      for (std::size_t i = 0; i < expected[e].size() && entered < 0; ++i) {
-        const int t = first_sample[e] + static_cast<int>(i);
-        if (t >= 300 && std::fabs(expected[e][i][0] - 0.6) / 0.6 < settings.band &&
-            std::fabs(expected[e][i][1] - 0.3) / 0.3 < settings.band) {
-          entered = t - 300;
+      for (std::size_t e = 0; e < expected.size(); ++e) {
+        // The measures of the trajectory: the variance over the steady
+        // stretch, taken as the lanes take it, must match bit for bit.
+        double mean[2] = {0, 0}, squares[2] = {0, 0};
+        int count = 0;
+        for (std::size_t i = 0; i < expected[e].size(); ++i) {
+          if (first_sample[e] + static_cast<int>(i) < length - settings.steady) continue;
+          ++count;
+          for (int j = 0; j < 2; ++j) {
+            const double delta = expected[e][i][j] - mean[j];
+            mean[j] += delta / count;
+            squares[j] += delta * (expected[e][i][j] - mean[j]);
+          }
         }
+        int entered = -1;
+        for (std::size_t i = 0; i < expected[e].size() && entered < 0; ++i) {
+          const int t = first_sample[e] + static_cast<int>(i);
+          if (t >= 300 && std::fabs(expected[e][i][0] - 0.6) / 0.6 < settings.band &&
+              std::fabs(expected[e][i][1] - 0.3) / 0.3 < settings.band) {
+            entered = t - 300;
+          }
+        }
+        EXPECT_EQ(measures[e].samples, entered) << e;
+        EXPECT_EQ(measures[e].var_a, squares[0] / (count - 1)) << e;
+        EXPECT_EQ(measures[e].var_b, squares[1] / (count - 1)) << e;
       }
-      EXPECT_EQ(measures[e].samples, entered) << e;
-      EXPECT_EQ(measures[e].var_a, squares[0] / (count - 1)) << e;
-      EXPECT_EQ(measures[e].var_b, squares[1] / (count - 1)) << e;
+      if (band == edge) {
+        EXPECT_EQ(measures[3].samples, -1);
+      } else if (band > edge && band < 0.05) {
+        EXPECT_GE(measures[3].samples, 0);
+      }
     }
   }
 }
@@ -335,7 +355,7 @@ TEST(Tracking, LanesGiveTheScalarEstimatorsResults) {
 // than three standard errors of the difference of the mean variances.
 TEST(Tracking, AWatchCountsTheRunsAndStopsThoseNotStarted) {
   TrackingSettings settings;
-  settings.runs = 40;
+  settings.runs = 41;  // pairs of runs and a last one alone
   RunWatch watch;
   Progress counted(watch, settings.runs);
   EXPECT_EQ(RunTracking(settings, 4, &counted), RunTracking(settings, 4));

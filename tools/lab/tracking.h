@@ -105,8 +105,9 @@ class TrackingTally {
 
 // Every run, streamed: the runs go in blocks over `threads` threads and are
 // taken in run order into a TrackingTally, so that memory does not grow with
-// the number of runs; `rows`, when given, receives the runs table's rows of
-// each run in run order (each row starting a new line). The summaries.
+// the number of runs; `rows`, when given, receives the runs table's rows in
+// run order, a run or two at a time (each row starting a new line). The
+// summaries.
 using TrackingRows = std::function<void(const std::string& rows)>;
 std::vector<TrackingSummary> StreamTracking(const TrackingSettings& settings, int threads,
                                             Progress* progress = nullptr,
