@@ -29,12 +29,17 @@ template <typename V>
   std::memcpy(p, &v, sizeof v);
 }
 
+// How far apart the rows of A, B and C lie in their storage.
+struct Strides {
+  std::ptrdiff_t a, b, c;
+};
+
 // C(i0 .. i0+R-1, j0 .. j0+W-1) for W of 1 to 4: R rows of A against W
 // columns of B, the R * W running sums held in registers. Each sum starts
 // from +0.0 and takes its terms A(i, l) * B(l, j) in increasing l, as one
 // element at a time.
 template <int R, int W>
-[[gnu::always_inline]] inline void Block(const double* a, const double* b, int n, int k,
+[[gnu::always_inline]] inline void Block(const double* a, const double* b, int n, const Strides& s,
                                          double* c) {
   static_assert(W >= 1 && W <= 4);
   constexpr bool kQuad = W == 4;
@@ -50,14 +55,14 @@ template <int R, int W>
     odd_sum[r] = 0.0;
   }
   for (int l = 0; l < n; ++l) {
-    const double* b_row = b + static_cast<std::ptrdiff_t>(l) * k;
+    const double* b_row = b + l * s.b;
     Quad b_quad{};
     Pair b_pair{};
     if constexpr (kQuad) Load(b_quad, b_row);
     if constexpr (kPair) Load(b_pair, b_row);
 #pragma GCC unroll 8
     for (int r = 0; r < R; ++r) {
-      const double x = a[static_cast<std::ptrdiff_t>(r) * n + l];
+      const double x = a[r * s.a + l];
       if constexpr (kQuad) quad_sum[r] = quad_sum[r] + Quad{x, x, x, x} * b_quad;
       if constexpr (kPair) pair_sum[r] = pair_sum[r] + Pair{x, x} * b_pair;
       if constexpr (kOdd) odd_sum[r] = odd_sum[r] + x * b_row[W - 1];
@@ -65,7 +70,7 @@ template <int R, int W>
   }
 #pragma GCC unroll 8
   for (int r = 0; r < R; ++r) {
-    double* out = c + static_cast<std::ptrdiff_t>(r) * k;
+    double* out = c + r * s.c;
     if constexpr (kQuad) Store(out, quad_sum[r]);
     if constexpr (kPair) Store(out, pair_sum[r]);
     if constexpr (kOdd) out[W - 1] = odd_sum[r];
@@ -75,18 +80,19 @@ template <int R, int W>
 // R rows of C, across all k columns: blocks of four, then the two, three or
 // one left.
 template <int R>
-[[gnu::always_inline]] inline void Rows(const double* a, const double* b, int n, int k, double* c) {
+[[gnu::always_inline]] inline void Rows(const double* a, const double* b, int n, int k,
+                                        const Strides& s, double* c) {
   int j = 0;
-  for (; j + 4 <= k; j += 4) Block<R, 4>(a, b + j, n, k, c + j);
+  for (; j + 4 <= k; j += 4) Block<R, 4>(a, b + j, n, s, c + j);
   switch (k - j) {
     case 3:
-      Block<R, 3>(a, b + j, n, k, c + j);
+      Block<R, 3>(a, b + j, n, s, c + j);
       break;
     case 2:
-      Block<R, 2>(a, b + j, n, k, c + j);
+      Block<R, 2>(a, b + j, n, s, c + j);
       break;
     case 1:
-      Block<R, 1>(a, b + j, n, k, c + j);
+      Block<R, 1>(a, b + j, n, s, c + j);
       break;
     default:
       break;
@@ -96,44 +102,45 @@ template <int R>
 // The whole product over blocks of rows and columns, inlined into each
 // instruction set's build below.
 [[gnu::always_inline]] inline void Product(const double* a, const double* b, int m, int n, int k,
-                                           double* c) {
+                                           const Strides& s, double* c) {
   if (m <= 0 || k <= 0) return;
+  const auto c_rows = [c, &s](int i) { return c + i * s.c; };
   if (n <= 0) {
-    std::fill(c, c + static_cast<std::ptrdiff_t>(m) * k, 0.0);
+    for (int i = 0; i < m; ++i) std::fill(c_rows(i), c_rows(i) + k, 0.0);
     return;
   }
-  const auto a_rows = [a, n](int i) { return a + static_cast<std::ptrdiff_t>(i) * n; };
-  const auto c_rows = [c, k](int i) { return c + static_cast<std::ptrdiff_t>(i) * k; };
+  const auto a_rows = [a, &s](int i) { return a + i * s.a; };
   int i = 0;
   if (k == 1) {
     // A column has one sum per row: eight rows at a time keep eight chains
     // of additions in flight.
-    for (; i + 8 <= m; i += 8) Block<8, 1>(a_rows(i), b, n, k, c_rows(i));
+    for (; i + 8 <= m; i += 8) Block<8, 1>(a_rows(i), b, n, s, c_rows(i));
     if (m - i >= 4) {
-      Block<4, 1>(a_rows(i), b, n, k, c_rows(i));
+      Block<4, 1>(a_rows(i), b, n, s, c_rows(i));
       i += 4;
     }
-    for (; i < m; ++i) Block<1, 1>(a_rows(i), b, n, k, c_rows(i));
+    for (; i < m; ++i) Block<1, 1>(a_rows(i), b, n, s, c_rows(i));
     return;
   }
-  for (; i + 4 <= m; i += 4) Rows<4>(a_rows(i), b, n, k, c_rows(i));
+  for (; i + 4 <= m; i += 4) Rows<4>(a_rows(i), b, n, k, s, c_rows(i));
   switch (m - i) {
     case 3:
-      Rows<3>(a_rows(i), b, n, k, c_rows(i));
+      Rows<3>(a_rows(i), b, n, k, s, c_rows(i));
       break;
     case 2:
-      Rows<2>(a_rows(i), b, n, k, c_rows(i));
+      Rows<2>(a_rows(i), b, n, k, s, c_rows(i));
       break;
     case 1:
-      Rows<1>(a_rows(i), b, n, k, c_rows(i));
+      Rows<1>(a_rows(i), b, n, k, s, c_rows(i));
       break;
     default:
       break;
   }
 }
 
-void BaselineProduct(const double* a, const double* b, int m, int n, int k, double* c) {
-  Product(a, b, m, n, k, c);
+void BaselineProduct(const double* a, const double* b, int m, int n, int k, const Strides& s,
+                     double* c) {
+  Product(a, b, m, n, k, s, c);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -142,12 +149,13 @@ void BaselineProduct(const double* a, const double* b, int m, int n, int k, doub
 // -ffp-contract=off no multiply is fused with its add: each lane gives the
 // bits of the baseline build.
 [[gnu::target("avx2")]] void Avx2Product(const double* a, const double* b, int m, int n, int k,
-                                         double* c) {
-  Product(a, b, m, n, k, c);
+                                         const Strides& s, double* c) {
+  Product(a, b, m, n, k, s, c);
 }
 #endif
 
-using ProductFunction = void (*)(const double*, const double*, int, int, int, double*);
+using ProductFunction = void (*)(const double*, const double*, int, int, int, const Strides&,
+                                 double*);
 
 ProductFunction ProductFor(ProductInstructions set) {
 #ifdef SYSID_MATMUL_AVX2
@@ -176,28 +184,37 @@ bool HasProductInstructions(ProductInstructions set) {
 
 void MatmulWith(ProductInstructions set, const double* a, const double* b, int m, int n, int k,
                 double* c) {
-  ProductFor(set)(a, b, m, n, k, c);
+  ProductFor(set)(a, b, m, n, k, Strides{n, k, k}, c);
 }
 
 namespace {
 
 // The build of matmul in use: at first one that chooses the widest
 // instruction set the processor has, then that set's own.
-void ChooseProduct(const double* a, const double* b, int m, int n, int k, double* c);
+void ChooseProduct(const double* a, const double* b, int m, int n, int k, const Strides& s,
+                   double* c);
 std::atomic<ProductFunction> chosen_product{ChooseProduct};
 
-void ChooseProduct(const double* a, const double* b, int m, int n, int k, double* c) {
+void ChooseProduct(const double* a, const double* b, int m, int n, int k, const Strides& s,
+                   double* c) {
   const ProductFunction product = ProductFor(HasProductInstructions(ProductInstructions::kAvx2)
                                                  ? ProductInstructions::kAvx2
                                                  : ProductInstructions::kBaseline);
   chosen_product.store(product, std::memory_order_relaxed);
-  product(a, b, m, n, k, c);
+  product(a, b, m, n, k, s, c);
 }
 
 }  // namespace
 
 void matmul(const double* a, const double* b, int m, int n, int k, double* c) {
-  chosen_product.load(std::memory_order_relaxed)(a, b, m, n, k, c);
+  chosen_product.load(std::memory_order_relaxed)(a, b, m, n, k, Strides{n, k, k}, c);
+}
+
+void MatmulStrided(const double* a, std::ptrdiff_t a_stride, const double* b,
+                   std::ptrdiff_t b_stride, int m, int n, int k, double* c,
+                   std::ptrdiff_t c_stride) {
+  chosen_product.load(std::memory_order_relaxed)(a, b, m, n, k,
+                                                 Strides{a_stride, b_stride, c_stride}, c);
 }
 
 namespace {
