@@ -128,8 +128,8 @@ int main(int argc, char **argv) {
       write_lines(stdout, "standard output", data, size);
       free(data);
     } else {
-      fprintf(stderr, "usage: io_floor [--read FILE | --stdin | --write RECORD FILE | --print RECORD"
-                      " | --print-lines RECORD]...\n");
+      fprintf(stderr, "usage: io_floor [--read FILE | --stdin | --write RECORD FILE"
+                      " | --print RECORD | --print-lines RECORD]...\n");
       return 2;
     }
   }

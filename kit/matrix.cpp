@@ -63,7 +63,9 @@ template <int R, int W>
 #pragma GCC unroll 8
     for (int r = 0; r < R; ++r) {
       const double x = a[r * s.a + l];
-      for (int q = 0; q < kQuads; ++q) quad_sum[r][q] = quad_sum[r][q] + Quad{x, x, x, x} * b_quad[q];
+      for (int q = 0; q < kQuads; ++q) {
+        quad_sum[r][q] = quad_sum[r][q] + Quad{x, x, x, x} * b_quad[q];
+      }
       if constexpr (kPair) pair_sum[r] = pair_sum[r] + Pair{x, x} * b_pair;
       if constexpr (kOdd) odd_sum[r] = odd_sum[r] + x * b_row[W - 1];
     }
