@@ -8,6 +8,9 @@
  *     --stdin              the same for standard input
  *     --write RECORD FILE  write the bytes of RECORD into FILE
  *     --print RECORD       write the bytes of RECORD on standard output
+ *     --print-lines RECORD the same a line at a time, flushing standard output
+ *                          at each line end: the floor of a program that must
+ *                          show every console line as soon as it is made
  *
  * The steps run in the order given. Exit status 1, with one line on standard
  * error, when a file cannot be read or written; 2 for a bad command line. */
@@ -81,6 +84,17 @@ static void write_bytes(FILE *out, const char *name, const char *data, size_t si
   }
 }
 
+/* The bytes of data on out a line at a time, each line flushed on its own. */
+static void write_lines(FILE *out, const char *name, const char *data, size_t size) {
+  while (size > 0) {
+    const char *end = memchr(data, '\n', size);
+    const size_t length = end == NULL ? size : (size_t)(end - data) + 1;
+    write_bytes(out, name, data, length);
+    data += length;
+    size -= length;
+  }
+}
+
 int main(int argc, char **argv) {
   volatile double observed = 0.0;
   for (int i = 1; i < argc; ++i) {
@@ -109,8 +123,13 @@ int main(int argc, char **argv) {
       char *data = read_file(argv[++i], &size);
       write_bytes(stdout, "standard output", data, size);
       free(data);
+    } else if (strcmp(step, "--print-lines") == 0 && i + 1 < argc) {
+      char *data = read_file(argv[++i], &size);
+      write_lines(stdout, "standard output", data, size);
+      free(data);
     } else {
-      fprintf(stderr, "usage: io_floor [--read FILE | --stdin | --write RECORD FILE | --print RECORD]...\n");
+      fprintf(stderr, "usage: io_floor [--read FILE | --stdin | --write RECORD FILE"
+                      " | --print RECORD | --print-lines RECORD]...\n");
       return 2;
     }
   }

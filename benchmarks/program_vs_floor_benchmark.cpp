@@ -39,6 +39,11 @@ struct ProgramCase {
   std::vector<std::vector<std::string>> signals;     // testsignal command lines that prepare its inputs
   std::vector<std::string> reads;                    // the files it reads, in order
   std::string input;                                 // its standard input
+  // How the floor prints the console text: in one write, or a line at a time
+  // with a flush at each line end, as a program that must show each console
+  // line when it is made (Brevane) writes it; such a program is timed beside
+  // both floors.
+  bool flushed_lines = false;
 };
 
 const std::vector<ProgramCase>& Cases() {
@@ -49,6 +54,9 @@ const std::vector<ProgramCase>& Cases() {
       {"brevane", "brevane", {},
        {{"mseq", "M序列.txt", "--register", "10"}, {"noise", "Gauss2.txt", "--length", "902", "--variance", "0.01"}},
        {"M序列.txt", "Gauss2.txt"}, ""},
+      {"brevane-flushed", "brevane", {},
+       {{"mseq", "M序列.txt", "--register", "10"}, {"noise", "Gauss2.txt", "--length", "902", "--variance", "0.01"}},
+       {"M序列.txt", "Gauss2.txt"}, "", true},
       {"garvent", "garvent", {},
        {{"mseq", "data1.txt", "--register", "10"}, {"noise", "data2.txt", "--length", "600", "--variance", "0.0004"}},
        {"data1.txt", "data2.txt"}, ""},
@@ -180,7 +188,8 @@ void BM_ProgramVsFloor(benchmark::State& state, const ProgramCase& c) {
   }
   for (const std::string& name : c.reads) floor_argv.insert(floor_argv.end(), {"--read", name});
   if (!c.input.empty()) floor_argv.push_back("--stdin");
-  floor_argv.insert(floor_argv.end(), {"--print", (record / "stdout.txt").string()});
+  floor_argv.insert(floor_argv.end(),
+                    {c.flushed_lines ? "--print-lines" : "--print", (record / "stdout.txt").string()});
 
   double program_wall = 0.0, floor_wall = 0.0, program_cpu = 0.0, floor_cpu = 0.0;
   for (auto _ : state) {

@@ -29,64 +29,79 @@ template <typename V>
   std::memcpy(p, &v, sizeof v);
 }
 
-// C(i0 .. i0+R-1, j0 .. j0+W-1) for W of 1 to 4: R rows of A against W
-// columns of B, the R * W running sums held in registers. Each sum starts
-// from +0.0 and takes its terms A(i, l) * B(l, j) in increasing l, as one
-// element at a time.
+// How far apart the rows of A, B and C lie in their storage.
+struct Strides {
+  std::ptrdiff_t a, b, c;
+};
+
+// C(i0 .. i0+R-1, j0 .. j0+W-1) for W of 1 to 4, or 8 (two fours side by
+// side): R rows of A against W columns of B, the R * W running sums held in
+// registers. Each sum starts from +0.0 and takes its terms A(i, l) * B(l, j)
+// in increasing l, as one element at a time.
 template <int R, int W>
-[[gnu::always_inline]] inline void Block(const double* a, const double* b, int n, int k,
+[[gnu::always_inline]] inline void Block(const double* a, const double* b, int n, const Strides& s,
                                          double* c) {
-  static_assert(W >= 1 && W <= 4);
-  constexpr bool kQuad = W == 4;
+  static_assert((W >= 1 && W <= 4) || W == 8);
+  constexpr int kQuads = W / 4;
   constexpr bool kPair = W == 2 || W == 3;
   constexpr bool kOdd = W % 2 != 0;
-  Quad quad_sum[R];
+  Quad quad_sum[R][kQuads > 0 ? kQuads : 1];
   Pair pair_sum[R];
   double odd_sum[R];
 #pragma GCC unroll 8
   for (int r = 0; r < R; ++r) {
-    quad_sum[r] = Quad{0.0, 0.0, 0.0, 0.0};
+    for (int q = 0; q < kQuads; ++q) quad_sum[r][q] = Quad{0.0, 0.0, 0.0, 0.0};
     pair_sum[r] = Pair{0.0, 0.0};
     odd_sum[r] = 0.0;
   }
   for (int l = 0; l < n; ++l) {
-    const double* b_row = b + static_cast<std::ptrdiff_t>(l) * k;
-    Quad b_quad{};
+    const double* b_row = b + l * s.b;
+    Quad b_quad[kQuads > 0 ? kQuads : 1];
     Pair b_pair{};
-    if constexpr (kQuad) Load(b_quad, b_row);
+    for (int q = 0; q < kQuads; ++q) Load(b_quad[q], b_row + 4 * q);
     if constexpr (kPair) Load(b_pair, b_row);
 #pragma GCC unroll 8
     for (int r = 0; r < R; ++r) {
-      const double x = a[static_cast<std::ptrdiff_t>(r) * n + l];
-      if constexpr (kQuad) quad_sum[r] = quad_sum[r] + Quad{x, x, x, x} * b_quad;
+      const double x = a[r * s.a + l];
+      for (int q = 0; q < kQuads; ++q) {
+        quad_sum[r][q] = quad_sum[r][q] + Quad{x, x, x, x} * b_quad[q];
+      }
       if constexpr (kPair) pair_sum[r] = pair_sum[r] + Pair{x, x} * b_pair;
       if constexpr (kOdd) odd_sum[r] = odd_sum[r] + x * b_row[W - 1];
     }
   }
 #pragma GCC unroll 8
   for (int r = 0; r < R; ++r) {
-    double* out = c + static_cast<std::ptrdiff_t>(r) * k;
-    if constexpr (kQuad) Store(out, quad_sum[r]);
+    double* out = c + r * s.c;
+    for (int q = 0; q < kQuads; ++q) Store(out + 4 * q, quad_sum[r][q]);
     if constexpr (kPair) Store(out, pair_sum[r]);
     if constexpr (kOdd) out[W - 1] = odd_sum[r];
   }
 }
 
-// R rows of C, across all k columns: blocks of four, then the two, three or
-// one left.
-template <int R>
-[[gnu::always_inline]] inline void Rows(const double* a, const double* b, int n, int k, double* c) {
+// R rows of C, across all k columns: blocks of kWide (4, or 8 where the
+// machine holds sixteen registers of four), then of four, then the two,
+// three or one left.
+template <int R, int kWide>
+[[gnu::always_inline]] inline void Rows(const double* a, const double* b, int n, int k,
+                                        const Strides& s, double* c) {
   int j = 0;
-  for (; j + 4 <= k; j += 4) Block<R, 4>(a, b + j, n, k, c + j);
+  for (; j + kWide <= k; j += kWide) Block<R, kWide>(a, b + j, n, s, c + j);
+  if constexpr (kWide > 4) {
+    if (j + 4 <= k) {
+      Block<R, 4>(a, b + j, n, s, c + j);
+      j += 4;
+    }
+  }
   switch (k - j) {
     case 3:
-      Block<R, 3>(a, b + j, n, k, c + j);
+      Block<R, 3>(a, b + j, n, s, c + j);
       break;
     case 2:
-      Block<R, 2>(a, b + j, n, k, c + j);
+      Block<R, 2>(a, b + j, n, s, c + j);
       break;
     case 1:
-      Block<R, 1>(a, b + j, n, k, c + j);
+      Block<R, 1>(a, b + j, n, s, c + j);
       break;
     default:
       break;
@@ -95,59 +110,63 @@ template <int R>
 
 // The whole product over blocks of rows and columns, inlined into each
 // instruction set's build below.
+template <int kWide>
 [[gnu::always_inline]] inline void Product(const double* a, const double* b, int m, int n, int k,
-                                           double* c) {
+                                           const Strides& s, double* c) {
   if (m <= 0 || k <= 0) return;
+  const auto c_rows = [c, &s](int i) { return c + i * s.c; };
   if (n <= 0) {
-    std::fill(c, c + static_cast<std::ptrdiff_t>(m) * k, 0.0);
+    for (int i = 0; i < m; ++i) std::fill(c_rows(i), c_rows(i) + k, 0.0);
     return;
   }
-  const auto a_rows = [a, n](int i) { return a + static_cast<std::ptrdiff_t>(i) * n; };
-  const auto c_rows = [c, k](int i) { return c + static_cast<std::ptrdiff_t>(i) * k; };
+  const auto a_rows = [a, &s](int i) { return a + i * s.a; };
   int i = 0;
   if (k == 1) {
     // A column has one sum per row: eight rows at a time keep eight chains
     // of additions in flight.
-    for (; i + 8 <= m; i += 8) Block<8, 1>(a_rows(i), b, n, k, c_rows(i));
+    for (; i + 8 <= m; i += 8) Block<8, 1>(a_rows(i), b, n, s, c_rows(i));
     if (m - i >= 4) {
-      Block<4, 1>(a_rows(i), b, n, k, c_rows(i));
+      Block<4, 1>(a_rows(i), b, n, s, c_rows(i));
       i += 4;
     }
-    for (; i < m; ++i) Block<1, 1>(a_rows(i), b, n, k, c_rows(i));
+    for (; i < m; ++i) Block<1, 1>(a_rows(i), b, n, s, c_rows(i));
     return;
   }
-  for (; i + 4 <= m; i += 4) Rows<4>(a_rows(i), b, n, k, c_rows(i));
+  for (; i + 4 <= m; i += 4) Rows<4, kWide>(a_rows(i), b, n, k, s, c_rows(i));
   switch (m - i) {
     case 3:
-      Rows<3>(a_rows(i), b, n, k, c_rows(i));
+      Rows<3, kWide>(a_rows(i), b, n, k, s, c_rows(i));
       break;
     case 2:
-      Rows<2>(a_rows(i), b, n, k, c_rows(i));
+      Rows<2, kWide>(a_rows(i), b, n, k, s, c_rows(i));
       break;
     case 1:
-      Rows<1>(a_rows(i), b, n, k, c_rows(i));
+      Rows<1, kWide>(a_rows(i), b, n, k, s, c_rows(i));
       break;
     default:
       break;
   }
 }
 
-void BaselineProduct(const double* a, const double* b, int m, int n, int k, double* c) {
-  Product(a, b, m, n, k, c);
+void BaselineProduct(const double* a, const double* b, int m, int n, int k, const Strides& s,
+                     double* c) {
+  Product<4>(a, b, m, n, k, s, c);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define SYSID_MATMUL_AVX2 1
-// Four lanes to a register. Without FMA in the target and with
+// Four lanes to a register, eight columns to a block: eight chains of
+// additions in flight for four rows. Without FMA in the target and with
 // -ffp-contract=off no multiply is fused with its add: each lane gives the
 // bits of the baseline build.
 [[gnu::target("avx2")]] void Avx2Product(const double* a, const double* b, int m, int n, int k,
-                                         double* c) {
-  Product(a, b, m, n, k, c);
+                                         const Strides& s, double* c) {
+  Product<8>(a, b, m, n, k, s, c);
 }
 #endif
 
-using ProductFunction = void (*)(const double*, const double*, int, int, int, double*);
+using ProductFunction = void (*)(const double*, const double*, int, int, int, const Strides&,
+                                 double*);
 
 ProductFunction ProductFor(ProductInstructions set) {
 #ifdef SYSID_MATMUL_AVX2
@@ -176,28 +195,37 @@ bool HasProductInstructions(ProductInstructions set) {
 
 void MatmulWith(ProductInstructions set, const double* a, const double* b, int m, int n, int k,
                 double* c) {
-  ProductFor(set)(a, b, m, n, k, c);
+  ProductFor(set)(a, b, m, n, k, Strides{n, k, k}, c);
 }
 
 namespace {
 
 // The build of matmul in use: at first one that chooses the widest
 // instruction set the processor has, then that set's own.
-void ChooseProduct(const double* a, const double* b, int m, int n, int k, double* c);
+void ChooseProduct(const double* a, const double* b, int m, int n, int k, const Strides& s,
+                   double* c);
 std::atomic<ProductFunction> chosen_product{ChooseProduct};
 
-void ChooseProduct(const double* a, const double* b, int m, int n, int k, double* c) {
+void ChooseProduct(const double* a, const double* b, int m, int n, int k, const Strides& s,
+                   double* c) {
   const ProductFunction product = ProductFor(HasProductInstructions(ProductInstructions::kAvx2)
                                                  ? ProductInstructions::kAvx2
                                                  : ProductInstructions::kBaseline);
   chosen_product.store(product, std::memory_order_relaxed);
-  product(a, b, m, n, k, c);
+  product(a, b, m, n, k, s, c);
 }
 
 }  // namespace
 
 void matmul(const double* a, const double* b, int m, int n, int k, double* c) {
-  chosen_product.load(std::memory_order_relaxed)(a, b, m, n, k, c);
+  chosen_product.load(std::memory_order_relaxed)(a, b, m, n, k, Strides{n, k, k}, c);
+}
+
+void MatmulStrided(const double* a, std::ptrdiff_t a_stride, const double* b,
+                   std::ptrdiff_t b_stride, int m, int n, int k, double* c,
+                   std::ptrdiff_t c_stride) {
+  chosen_product.load(std::memory_order_relaxed)(a, b, m, n, k,
+                                                 Strides{a_stride, b_stride, c_stride}, c);
 }
 
 namespace {
@@ -224,23 +252,56 @@ void SwapColumns(double* a, int n, int c1, int c2) {
   }
 }
 
-// row(j) = row(j) - f * pivot_row(j) for j in [begin, end), two at a time.
-void SubtractMultiple(double* row, const double* pivot_row, double f, int begin, int end) {
-  const Pair ff = {f, f};
-  int j = begin;
-  for (; j + 2 <= end; j += 2) {
-    Pair x, y;
-    Load(x, row + j);
-    Load(y, pivot_row + j);
-    Store(row + j, x - ff * y);
+// One Gauss-Jordan step on column k, the pivot row already scaled: every
+// other row i takes row(i, j) - f * pivot_row(j) for j != k, f = row(i, k),
+// and then row(i, k) = -f * pivot. V holds the lanes that are updated side by
+// side; each element's arithmetic is its own.
+template <typename V>
+[[gnu::always_inline]] inline void EliminateColumn(double* a, int n, int k, double pivot) {
+  constexpr int kLanes = sizeof(V) / sizeof(double);
+  const double* pivot_row = Row(a, n, k);
+  for (int i = 0; i < n; ++i) {
+    if (i == k) continue;
+    double* row = Row(a, n, i);
+    const double f = row[k];
+    const V ff = V{} + f;
+    int j = 0;
+    // Column k is updated with the rest and then set: no other element reads it.
+    for (; j + kLanes <= n; j += kLanes) {
+      V x, y;
+      Load(x, row + j);
+      Load(y, pivot_row + j);
+      Store(row + j, x - ff * y);
+    }
+    for (; j < n; ++j) row[j] = row[j] - f * pivot_row[j];
+    row[k] = -f * pivot;
   }
-  if (j < end) row[j] = row[j] - f * pivot_row[j];
+}
+
+void BaselineElimination(double* a, int n, int k, double pivot) {
+  EliminateColumn<Pair>(a, n, k, pivot);
+}
+
+#ifdef SYSID_MATMUL_AVX2
+[[gnu::target("avx2")]] void Avx2Elimination(double* a, int n, int k, double pivot) {
+  EliminateColumn<Quad>(a, n, k, pivot);
+}
+#endif
+
+using EliminationFunction = void (*)(double*, int, int, double);
+
+EliminationFunction ChooseElimination() {
+#ifdef SYSID_MATMUL_AVX2
+  if (HasProductInstructions(ProductInstructions::kAvx2)) return Avx2Elimination;
+#endif
+  return BaselineElimination;
 }
 
 }  // namespace
 
 int matinv(double* a, int n, SingularityTest test, SingularReport report) {
   if (n <= 0) return 1;
+  static const EliminationFunction eliminate = ChooseElimination();
   // The interchanges of each step: on the stack for the suite's sizes.
   constexpr int kOnStack = 64;
   int row_stack[kOnStack], col_stack[kOnStack];
@@ -280,19 +341,7 @@ int matinv(double* a, int n, SingularityTest test, SingularReport report) {
     pivot_row[k] = pivot;
     for (int j = 0; j < k; ++j) pivot_row[j] = pivot_row[j] * pivot;
     for (int j = k + 1; j < n; ++j) pivot_row[j] = pivot_row[j] * pivot;
-    for (int i = 0; i < n; ++i) {
-      if (i == k) continue;
-      double* row = Row(a, n, i);
-      const double f = row[k];
-      SubtractMultiple(row, pivot_row, f, 0, k);
-      SubtractMultiple(row, pivot_row, f, k + 1, n);
-    }
-    for (int i = 0; i < n; ++i) {
-      if (i != k) {
-        double& x = Row(a, n, i)[k];
-        x = -x * pivot;
-      }
-    }
+    eliminate(a, n, k, pivot);
   }
   // Undo the interchanges in reverse order: rows from the column record,
   // columns from the row record.

@@ -13,6 +13,7 @@
 #ifndef SYSID_KIT_MATRIX_H_
 #define SYSID_KIT_MATRIX_H_
 
+#include <cstddef>
 #include <iosfwd>
 #include <vector>
 
@@ -23,6 +24,17 @@ namespace sysid {
 // rounded to a double after each term, whatever rows and columns are summed
 // side by side. C must not share storage with A or B.
 void matmul(const double* a, const double* b, int m, int n, int k, double* c);
+
+// matmul on matrices whose rows lie a_stride, b_stride and c_stride doubles
+// apart (each row's elements side by side), the sums formed exactly as
+// matmul forms them. A stride may be negative or smaller than a row: a
+// Toeplitz matrix such as the regressors of an impulse response, row i the
+// values x(t0 - i) .. x(t0 - i + n - 1), is the record x itself read with row
+// stride -1, and a block of a larger matrix is its corner with the larger
+// matrix's stride. C's rows must not overlap one another, A or B.
+void MatmulStrided(const double* a, std::ptrdiff_t a_stride, const double* b,
+                   std::ptrdiff_t b_stride, int m, int n, int k, double* c,
+                   std::ptrdiff_t c_stride);
 
 // The instruction sets for which matmul is built. matmul takes the widest
 // that the processor has; every one gives the same bits, and MatmulWith runs

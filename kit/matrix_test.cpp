@@ -108,6 +108,41 @@ TEST(Matmul, SameBitsAsOneElementAtATime) {
   }
 }
 
+// A and B read in place from a record with row stride -1 (Toeplitz views),
+// the product written into the corner of a larger C: the same bits as
+// matmul on the matrices copied out, and C's other elements untouched.
+TEST(MatmulStrided, ToeplitzViewsAndCornerOfLargerMatrix) {
+  for (const auto& [m, n, k] : {std::tuple{1, 1, 1}, {4, 601, 51}, {3, 601, 48}, {8, 51, 601},
+                                {7, 13, 1}, {5, 0, 3}, {2, 9, 6}}) {
+    SCOPED_TRACE(testing::Message() << m << "x" << n << " times " << n << "x" << k);
+    // A(i, l) = x(l + m - 1 - i); B(l, j) = w(j + n - 1 - l) for the reversed
+    // record w(t) = x(last - t).
+    const std::vector<double> x = SpecialValues(n + m + k, static_cast<unsigned>(m * n + k), false);
+    std::vector<double> w(x.rbegin(), x.rend());
+    std::vector<double> a(m * n), b(n * k);
+    for (int i = 0; i < m; ++i) {
+      for (int l = 0; l < n; ++l) a[i * n + l] = x[l + m - 1 - i];
+    }
+    for (int l = 0; l < n; ++l) {
+      for (int j = 0; j < k; ++j) b[l * k + j] = w[j + n - 1 - l];
+    }
+    std::vector<double> expected(m * k);
+    matmul(a.data(), b.data(), m, n, k, expected.data());
+
+    const int stride = k + 3;  // C is the corner of an (m + 1) x (k + 3) matrix
+    std::vector<double> c((m + 1) * stride, 99.0);
+    MatmulStrided(x.data() + m - 1, -1, w.data() + n - 1, -1, m, n, k, c.data() + stride + 2,
+                  stride);
+    for (int i = 0; i <= m; ++i) {
+      for (int j = 0; j < stride; ++j) {
+        const bool inside = i >= 1 && j >= 2 && j < k + 2;
+        const double want = inside ? expected[(i - 1) * k + j - 2] : 99.0;
+        ASSERT_EQ(std::memcmp(&c[i * stride + j], &want, sizeof want), 0) << i << ", " << j;
+      }
+    }
+  }
+}
+
 TEST(Matmul, SumsStartFromPositiveZero) {
   // Every term is -0.0 and +0.0 + (-0.0) = +0.0: a sum started from its
   // first term would keep the negative zero.

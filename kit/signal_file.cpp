@@ -16,10 +16,12 @@ namespace sysid {
 namespace {
 
 // White space as "%lf" skips it, in the program's locale. A printable ASCII
-// character is no space in any locale, so the common case asks no one.
+// character is no space in any locale, and the blank and the line end are
+// spaces in every one, so the common cases ask no one.
 bool IsSeparator(char c) {
   const auto byte = static_cast<unsigned char>(c);
   if (byte > ' ' && byte < 0x7f) return false;
+  if (byte == ' ' || byte == '\n') return true;
   return std::isspace(byte) != 0;
 }
 

@@ -61,12 +61,18 @@ void Estimate(const std::filesystem::path& dir, std::ostream& out) {
   std::string tdata, mdata;
   StreamText console;
 
-  // The true parameter trajectories.
+  // The true parameter trajectories, a line of tdata.txt for each sample: a
+  // line is formatted once for each change of the parameters and repeated
+  // while they hold.
   std::vector<double> a(kSamples), b(kSamples);
+  std::string true_line;
   for (int k = 0; k < kSamples; ++k) {
     a[k] = k < kChangeSample ? 0.8 : kAfterChange[0];
     b[k] = k < kChangeSample ? 0.5 : kAfterChange[1];
-    StrAppendFormat(tdata, "%g  %g  \n", a[k], b[k]);
+    if (k == 0 || a[k] != a[k - 1] || b[k] != b[k - 1]) {
+      true_line = StrFormat("%g  %g  \n", a[k], b[k]);
+    }
+    tdata += true_line;
   }
 
   std::vector<double> y(kSamples);
@@ -83,8 +89,10 @@ void Estimate(const std::filesystem::path& dir, std::ostream& out) {
     estimator.Step(k);
     double error[2];
     for (int i = 0; i < 2; ++i) error[i] = std::fabs(theta[i] - kAfterChange[i]) / kAfterChange[i];
-    StrAppendFormat(lines, "%g%g\n", theta[0], theta[1]);
-    StrAppendFormat(mdata, "%g\t%g\t\n", theta[0], theta[1]);
+    // Each estimate formatted once ("%g") for both the console and mdata.txt.
+    const std::string a_text = StrFormat("%g", theta[0]), b_text = StrFormat("%g", theta[1]);
+    lines.append(a_text).append(b_text) += '\n';
+    mdata.append(a_text).append(1, '\t').append(b_text) += "\t\n";
     if (error[0] < kThreshold && error[1] < kThreshold) break;
   }
   StrAppendFormat(lines, "%d\n", k - kCountOffset);

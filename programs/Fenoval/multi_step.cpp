@@ -1,5 +1,6 @@
 #include "multi_step.h"
 
+#include <algorithm>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "console.h"
 #include "signal_file.h"
+#include "small_matrix.h"
 #include "text_file.h"
 #include "text.h"
 
@@ -74,22 +76,40 @@ std::vector<double> SimulatePlant(const std::vector<double>& u, const std::vecto
   return y;
 }
 
-// One step of recursive least squares on n parameters: the regressor phi, the
-// target, the estimate theta and the covariance P (n x n), both updated.
-void RecursiveStep(const double* phi, double target, double* theta, double* p, int n) {
-  double phi_p[kMaxParameters], p_phi[kMaxParameters], gain[kMaxParameters];
-  double outer[kMaxParameters * kMaxParameters];
-  double s, prediction;
-  matmul(phi, p, 1, n, n, phi_p);
-  matmul(phi_p, phi, 1, n, 1, &s);
+// One step of recursive least squares on N parameters: the regressor phi, the
+// target, the estimate theta and the covariance P (N x N), both updated.
+template <int N>
+void RecursiveStepOf(const double* phi, double target, double* theta, double* p) {
+  double phi_p[N], p_phi[N], gain[N], outer[N * N];
+  SmallMatmul<1, N, N>(phi, p, phi_p);
+  const double s = SmallDot<N>(phi_p, phi);
   const double gamma = 1.0 / (s + 1.0);
-  matmul(p, phi, n, n, 1, p_phi);
-  for (int i = 0; i < n; ++i) gain[i] = gamma * p_phi[i];
-  matmul(phi, theta, 1, n, 1, &prediction);
+  SmallMatmul<N, N, 1>(p, phi, p_phi);
+  for (int i = 0; i < N; ++i) gain[i] = gamma * p_phi[i];
+  const double prediction = SmallDot<N>(phi, theta);
   const double error = target - prediction;
-  for (int i = 0; i < n; ++i) theta[i] = theta[i] + error * gain[i];
-  matmul(p_phi, phi_p, n, 1, n, outer);
-  for (int i = 0; i < n * n; ++i) p[i] = p[i] - outer[i] / (1.0 + s);
+  for (int i = 0; i < N; ++i) theta[i] = theta[i] + error * gain[i];
+  SmallMatmul<N, 1, N>(p_phi, phi_p, outer);
+  for (int i = 0; i < N * N; ++i) p[i] = p[i] - outer[i] / (1.0 + s);
+}
+
+// The step for the n parameters of a stage, 1 <= n <= kMaxParameters.
+void RecursiveStep(const double* phi, double target, double* theta, double* p, int n) {
+  static_assert(kMaxParameters == 6);
+  switch (n) {
+    case 1:
+      return RecursiveStepOf<1>(phi, target, theta, p);
+    case 2:
+      return RecursiveStepOf<2>(phi, target, theta, p);
+    case 3:
+      return RecursiveStepOf<3>(phi, target, theta, p);
+    case 4:
+      return RecursiveStepOf<4>(phi, target, theta, p);
+    case 5:
+      return RecursiveStepOf<5>(phi, target, theta, p);
+    default:
+      return RecursiveStepOf<6>(phi, target, theta, p);
+  }
 }
 
 // theta = 0 and P = 10^6 I for n parameters.
@@ -202,22 +222,41 @@ MultiStepFit FitStages(const MultiStepConfig& config, const std::vector<double>&
 std::vector<double> EstimateImpulseResponse(const std::vector<double>& u,
                                             const std::vector<double>& y, int equations,
                                             SingularReport report) {
+  constexpr int kTerms = kImpulseTerms;
   const int m = equations;
-  std::vector<double> z(m), phi(static_cast<std::size_t>(m) * kImpulseTerms),
-      phi_t(static_cast<std::size_t>(kImpulseTerms) * m);
-  for (int i = 0; i < m; ++i) {
-    z[i] = y[i + kFirstImpulseTarget];
-    for (int j = 0; j < kImpulseTerms; ++j) {
-      phi[i * kImpulseTerms + j] = u[i + kFirstImpulseTarget + 1 - j];
-      phi_t[j * m + i] = phi[i * kImpulseTerms + j];
-    }
+  // The regressor matrix Phi (m x 51), Phi(i, j) = u(i + 50 - j), is read in
+  // place: Phi^T's row j is u from u(50 - j) on, one row to the next a step
+  // back in u; Phi's row i is the same stretch of u reversed, from
+  // u(i + 50) down. z(i) = y(i + 49).
+  const double* phi_t = u.data() + kFirstImpulseTarget + 1;
+  std::vector<double> reversed(static_cast<std::size_t>(m) + kTerms - 1);
+  for (std::size_t x = 0; x < reversed.size(); ++x) reversed[x] = u[reversed.size() - 1 - x];
+  const double* phi = reversed.data() + (m - 1);
+  const double* z = y.data() + kFirstImpulseTarget;
+
+  // Phi^T Phi is symmetric, each element's sum made of the same products in
+  // the same order as its mirror's: the rows are formed from the diagonal
+  // on, four at a time, and copied below it.
+  std::vector<double> normal(kTerms * kTerms);
+  constexpr int kNormalRows = 4;
+  for (int r = 0; r < kTerms; r += kNormalRows) {
+    const int rows = std::min(kNormalRows, kTerms - r);
+    MatmulStrided(phi_t - r, -1, phi + r, -1, rows, m, kTerms - r, &normal[r * kTerms + r], kTerms);
   }
-  std::vector<double> normal(kImpulseTerms * kImpulseTerms),
-      s(static_cast<std::size_t>(kImpulseTerms) * m), g(kImpulseTerms);
-  matmul(phi_t.data(), phi.data(), kImpulseTerms, m, kImpulseTerms, normal.data());
-  matinv(normal.data(), kImpulseTerms, SingularityTest::kNegligiblePivot, report);
-  matmul(normal.data(), phi_t.data(), kImpulseTerms, kImpulseTerms, m, s.data());
-  matmul(s.data(), z.data(), kImpulseTerms, m, 1, g.data());
+  for (int i = 1; i < kTerms; ++i) {
+    for (int j = 0; j < i; ++j) normal[i * kTerms + j] = normal[j * kTerms + i];
+  }
+  matinv(normal.data(), kTerms, SingularityTest::kNegligiblePivot, report);
+
+  // g = ((Phi^T Phi)^-1 Phi^T) z, the left factor made and applied to z a few
+  // rows at a time.
+  constexpr int kGainRows = 8;
+  std::vector<double> gain(static_cast<std::size_t>(kGainRows) * m), g(kTerms);
+  for (int r = 0; r < kTerms; r += kGainRows) {
+    const int rows = std::min(kGainRows, kTerms - r);
+    MatmulStrided(&normal[r * kTerms], kTerms, phi_t, -1, rows, kTerms, m, gain.data(), m);
+    matmul(gain.data(), z, rows, m, 1, &g[r]);
+  }
   return g;
 }
 
