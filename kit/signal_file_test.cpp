@@ -105,7 +105,9 @@ TEST(ReadSignalValues, ChineseNamesFollowTheEncodingSetting) {
   const std::string gbk_name = "M\xD0\xF2\xC1\xD0.txt";  // "M序列.txt" in GBK
   WriteFile(dir / gbk_name, "1 2");
   {
+    // Unset, the setting follows the locale: one whose character set is not UTF-8.
     ScopedEnv env("SYSID_ENCODING", nullptr);
+    ScopedEnv locale("LC_ALL", "C");
     EXPECT_EQ(ReadSignalValues(dir.path(), "M序列.txt", 2), (std::vector<double>{1, 2}));
   }
   ScopedEnv env("SYSID_ENCODING", "UTF-8");
