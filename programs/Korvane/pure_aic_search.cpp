@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvane.h"
 #include "data_file.h"
 #include "korvane_internal.h"
 #include "matrix.h"
+#include "small_matrix.h"
 #include "text.h"
 
 namespace sysid::korvane {
@@ -27,48 +29,102 @@ struct PairFit {
   double loss = 0.0;
 };
 
+// The regressor of row r for N = na + nb parameters: -z(k-1) .. -z(k-na),
+// then u(k-1) .. u(k-nb), at k = r + 6.
+template <int N>
+[[gnu::always_inline]] inline void PairRegressor(const PlantRecords& records, int r, int na,
+                                                 double* h) {
+  const int k = r + kFirstRow;
+  for (int j = 0; j < na; ++j) h[j] = -records.z[k - 1 - j];
+  for (int j = na; j < N; ++j) h[j] = records.u[k - 1 - (j - na)];
+}
+
 // One pass of recursive least squares over the rows, from theta = 0 and
-// P = 10^6 I, then the loss of the final theta over the same rows.
-PairFit FitPair(const PlantRecords& records, int rows, int na, int nb) {
-  const int n = na + nb;
-  std::vector<double> h_all(static_cast<std::size_t>(rows) * n);
+// P = 10^6 I, then the loss of the final theta over the same rows. P and the
+// step's vectors live on the stack, their products fixed-size:
+//   hp = h' P,  gamma = 1 / (1 + hp h),  K = (P h) gamma,
+//   P = (I - K h') P,  theta = theta + K (z - h' theta)
+// with the prediction error from theta before its update.
+template <int N>
+[[gnu::always_inline]] inline PairFit FitPairSized(const PlantRecords& records, int rows,
+                                                   int na) {
+  double p_store[N * N], next_store[N * N];
+  double* p = p_store;
+  double* next_p = next_store;
+  for (int i = 0; i < N * N; ++i) p[i] = 0.0;
+  for (int i = 0; i < N; ++i) p[i * N + i] = 1000000.0;
+  double theta[N];
+  for (double& x : theta) x = 0.0;
   for (int r = 0; r < rows; ++r) {
-    const int k = r + kFirstRow;
-    for (int j = 1; j <= na; ++j) h_all[r * n + j - 1] = -records.z[k - j];
-    for (int j = 1; j <= nb; ++j) h_all[r * n + na + j - 1] = records.u[k - j];
+    double h[N];
+    PairRegressor<N>(records, r, na, h);
+    const double target = records.z[r + kFirstRow];
+    double hp[N], ph[N], gain[N], kh[N * N], ikh[N * N];
+    SmallMatmul<1, N, N>(h, p, hp);
+    const double hph = SmallDot<N>(hp, h);
+    const double gamma = 1 / (1 + hph);
+    SmallMatmul<N, N, 1>(p, h, ph);
+    for (int i = 0; i < N; ++i) gain[i] = ph[i] * gamma;
+    SmallMatmul<N, 1, N>(gain, h, kh);
+    for (int i = 0; i < N; ++i) {
+      for (int j = 0; j < N; ++j) ikh[i * N + j] = (i == j ? 1.0 : 0.0) - kh[i * N + j];
+    }
+    SmallMatmul<N, N, N>(ikh, p, next_p);
+    std::swap(p, next_p);
+    const double prediction = SmallDot<N>(h, theta);
+    const double error = target - prediction;
+    for (int i = 0; i < N; ++i) theta[i] = theta[i] + gain[i] * error;
+  }
+  // The loss: the sum of the squared residuals, in row order from 0.0.
+  double loss = 0.0;
+  for (int r = 0; r < rows; ++r) {
+    double h[N];
+    PairRegressor<N>(records, r, na, h);
+    const double residual = records.z[r + kFirstRow] - SmallDot<N>(h, theta);
+    loss = loss + residual * residual;
   }
   PairFit fit;
-  fit.theta.assign(n, 0.0);
-  std::vector<double> p(static_cast<std::size_t>(n) * n, 0.0);
-  for (int i = 0; i < n; ++i) p[i * n + i] = 1000000.0;
-  std::vector<double> hp(n), ph(n), gain(n), kh(n * n), ikh(n * n), next_p(n * n);
-  for (int r = 0; r < rows; ++r) {
-    const double* h = &h_all[r * n];
-    const double target = records.z[r + kFirstRow];
-    double hph = 0.0;
-    matmul(h, p.data(), 1, n, n, hp.data());
-    matmul(hp.data(), h, 1, n, 1, &hph);
-    const double gamma = 1 / (1 + hph);
-    matmul(p.data(), h, n, n, 1, ph.data());
-    for (int i = 0; i < n; ++i) gain[i] = ph[i] * gamma;
-    // P = (I - K h') P
-    matmul(gain.data(), h, n, 1, n, kh.data());
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) ikh[i * n + j] = (i == j ? 1.0 : 0.0) - kh[i * n + j];
-    }
-    matmul(ikh.data(), p.data(), n, n, n, next_p.data());
-    p.swap(next_p);
-    // The prediction error uses theta before its update.
-    double prediction = 0.0;
-    matmul(h, fit.theta.data(), 1, n, 1, &prediction);
-    const double error = target - prediction;
-    for (int i = 0; i < n; ++i) fit.theta[i] = fit.theta[i] + gain[i] * error;
-  }
-  std::vector<double> fitted(rows), residual(rows);
-  matmul(h_all.data(), fit.theta.data(), rows, n, 1, fitted.data());
-  for (int r = 0; r < rows; ++r) residual[r] = records.z[r + kFirstRow] - fitted[r];
-  matmul(residual.data(), residual.data(), 1, rows, 1, &fit.loss);
+  fit.theta.assign(theta, theta + N);
+  fit.loss = loss;
   return fit;
+}
+
+// The pair's fit at its size, na + nb from 2 to 10.
+[[gnu::always_inline]] inline PairFit FitPairOfSize(const PlantRecords& records, int rows, int na,
+                                                    int nb) {
+  switch (na + nb) {
+    case 2: return FitPairSized<2>(records, rows, na);
+    case 3: return FitPairSized<3>(records, rows, na);
+    case 4: return FitPairSized<4>(records, rows, na);
+    case 5: return FitPairSized<5>(records, rows, na);
+    case 6: return FitPairSized<6>(records, rows, na);
+    case 7: return FitPairSized<7>(records, rows, na);
+    case 8: return FitPairSized<8>(records, rows, na);
+    case 9: return FitPairSized<9>(records, rows, na);
+    default: return FitPairSized<2 * kHighestOrder>(records, rows, na);
+  }
+}
+
+// The fits built for the x86-64 baseline and, where the processor has it,
+// for AVX2 (four lanes to a register, no fused multiply-add): the same bits.
+PairFit FitPairBaseline(const PlantRecords& records, int rows, int na, int nb) {
+  return FitPairOfSize(records, rows, na, nb);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] PairFit FitPairAvx2(const PlantRecords& records, int rows, int na,
+                                            int nb) {
+  return FitPairOfSize(records, rows, na, nb);
+}
+#endif
+
+using PairFitter = PairFit (*)(const PlantRecords&, int, int, int);
+
+PairFitter ChoosePairFitter() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HasProductInstructions(ProductInstructions::kAvx2)) return FitPairAvx2;
+#endif
+  return FitPairBaseline;
 }
 
 }  // namespace
@@ -87,6 +143,7 @@ PairTable FitEveryPair(const PlantRecords& records) {
   // pair alone takes about a fifth of the work, so more than six threads
   // would only wait for it; a short record is fitted sooner on one thread
   // than the others take to start and wait.
+  static const PairFitter fit_pair = ChoosePairFitter();
   const int threads = std::min(6, omp_get_max_threads());
   const bool spread = omp_get_level() == 0 && rows >= kSpreadRows;
   int order[kPairs];
@@ -99,7 +156,7 @@ PairTable FitEveryPair(const PlantRecords& records) {
     const int pair = order[i];
     const int na = pair / kHighestOrder + 1;
     const int nb = pair % kHighestOrder + 1;
-    PairFit fit = FitPair(records, rows, na, nb);
+    PairFit fit = fit_pair(records, rows, na, nb);
     pairs.aic[pair] = AicOfPair(fit.loss, rows, na, nb);
     pairs.thetas[pair] = std::move(fit.theta);
   }
