@@ -38,39 +38,49 @@ template <typename V>
   std::memcpy(p, &v, sizeof v);
 }
 
-// Row c (K values) = row a (N values) times B (N-by-K): the K sums side by
-// side, the columns in fours, then a two and a one as K leaves them.
-template <int N, int K>
-[[gnu::always_inline]] inline void RowTimes(const double* a, const double* b, double* c) {
+// Rows i0 .. i0+R-1 of C (M-by-K) = A (M-by-N) times B (N-by-K): the R * K
+// sums side by side, the columns of each row in fours, then a two and a one
+// as K leaves them.
+template <int R, int N, int K>
+[[gnu::always_inline]] inline void RowsTimes(const double* a, const double* b, double* c) {
   constexpr int kQuads = K / 4;
   constexpr bool kPair = K % 4 >= 2;
   constexpr bool kOdd = K % 2 != 0;
-  Quad quad_sum[kQuads > 0 ? kQuads : 1];
-  Pair pair_sum = {0.0, 0.0};
-  double odd_sum = 0.0;
+  Quad quad_sum[R][kQuads > 0 ? kQuads : 1];
+  Pair pair_sum[R];
+  double odd_sum[R];
 #pragma GCC unroll 4
-  for (int g = 0; g < kQuads; ++g) quad_sum[g] = Quad{0.0, 0.0, 0.0, 0.0};
+  for (int r = 0; r < R; ++r) {
+#pragma GCC unroll 4
+    for (int g = 0; g < kQuads; ++g) quad_sum[r][g] = Quad{0.0, 0.0, 0.0, 0.0};
+    pair_sum[r] = Pair{0.0, 0.0};
+    odd_sum[r] = 0.0;
+  }
 #pragma GCC unroll 16
   for (int l = 0; l < N; ++l) {
-    const double x = a[l];
     const double* b_row = b + l * K;
+    Quad b_quad[kQuads > 0 ? kQuads : 1];
+    Pair b_pair;
 #pragma GCC unroll 4
-    for (int g = 0; g < kQuads; ++g) {
-      Quad y;
-      Load(y, b_row + 4 * g);
-      quad_sum[g] = quad_sum[g] + Quad{x, x, x, x} * y;
+    for (int g = 0; g < kQuads; ++g) Load(b_quad[g], b_row + 4 * g);
+    if constexpr (kPair) Load(b_pair, b_row + 4 * kQuads);
+#pragma GCC unroll 4
+    for (int r = 0; r < R; ++r) {
+      const double x = a[r * N + l];
+#pragma GCC unroll 4
+      for (int g = 0; g < kQuads; ++g) quad_sum[r][g] = quad_sum[r][g] + Quad{x, x, x, x} * b_quad[g];
+      if constexpr (kPair) pair_sum[r] = pair_sum[r] + Pair{x, x} * b_pair;
+      if constexpr (kOdd) odd_sum[r] = odd_sum[r] + x * b_row[K - 1];
     }
-    if constexpr (kPair) {
-      Pair y;
-      Load(y, b_row + 4 * kQuads);
-      pair_sum = pair_sum + Pair{x, x} * y;
-    }
-    if constexpr (kOdd) odd_sum = odd_sum + x * b_row[K - 1];
   }
 #pragma GCC unroll 4
-  for (int g = 0; g < kQuads; ++g) Store(c + 4 * g, quad_sum[g]);
-  if constexpr (kPair) Store(c + 4 * kQuads, pair_sum);
-  if constexpr (kOdd) c[K - 1] = odd_sum;
+  for (int r = 0; r < R; ++r) {
+    double* out = c + r * K;
+#pragma GCC unroll 4
+    for (int g = 0; g < kQuads; ++g) Store(out + 4 * g, quad_sum[r][g]);
+    if constexpr (kPair) Store(out + 4 * kQuads, pair_sum[r]);
+    if constexpr (kOdd) out[K - 1] = odd_sum[r];
+  }
 }
 
 }  // namespace small_matrix
@@ -88,13 +98,48 @@ template <int N>
 // storage with A or B.
 template <int M, int N, int K>
 [[gnu::always_inline]] inline void SmallMatmul(const double* a, const double* b, double* c) {
+  if constexpr (K == 1) {
 #pragma GCC unroll 16
-  for (int i = 0; i < M; ++i) {
-    if constexpr (K == 1) {
-      c[i] = SmallDot<N>(a + i * N, b);
-    } else {
-      small_matrix::RowTimes<N, K>(a + i * N, b, c + i * K);
+    for (int i = 0; i < M; ++i) c[i] = SmallDot<N>(a + i * N, b);
+  } else {
+    // Four rows at a time, then the three, two or one left.
+    constexpr int kRest = M % 4;
+#pragma GCC unroll 4
+    for (int i = 0; i + 4 <= M; i += 4) small_matrix::RowsTimes<4, N, K>(a + i * N, b, c + i * K);
+    if constexpr (kRest > 0) {
+      small_matrix::RowsTimes<kRest, N, K>(a + (M - kRest) * N, b, c + (M - kRest) * K);
     }
+  }
+}
+
+// C (N-by-N) = I - g h', g and h columns of N values: each product
+// g(i) h(j) formed as the N-by-1 times 1-by-N SmallMatmul forms it (0.0 plus
+// the one term), then subtracted from 1.0 on the diagonal and from 0.0 off it.
+template <int N>
+[[gnu::always_inline]] inline void SmallIdentityMinusOuter(const double* g, const double* h,
+                                                           double* c) {
+  constexpr int kQuads = N / 4;
+  constexpr bool kPair = N % 4 >= 2;
+  constexpr bool kOdd = N % 2 != 0;
+  const small_matrix::Quad quad_zero = {0.0, 0.0, 0.0, 0.0};
+  const small_matrix::Pair pair_zero = {0.0, 0.0};
+#pragma GCC unroll 16
+  for (int i = 0; i < N; ++i) {
+    const double x = g[i];
+    double* row = c + i * N;
+#pragma GCC unroll 4
+    for (int q = 0; q < kQuads; ++q) {
+      small_matrix::Quad y;
+      small_matrix::Load(y, h + 4 * q);
+      small_matrix::Store(row + 4 * q, quad_zero - (quad_zero + small_matrix::Quad{x, x, x, x} * y));
+    }
+    if constexpr (kPair) {
+      small_matrix::Pair y;
+      small_matrix::Load(y, h + 4 * kQuads);
+      small_matrix::Store(row + 4 * kQuads, pair_zero - (pair_zero + small_matrix::Pair{x, x} * y));
+    }
+    if constexpr (kOdd) row[N - 1] = 0.0 - (0.0 + x * h[N - 1]);
+    row[i] = 1.0 - (0.0 + x * h[i]);
   }
 }
 

@@ -59,16 +59,13 @@ template <int N>
     double h[N];
     PairRegressor<N>(records, r, na, h);
     const double target = records.z[r + kFirstRow];
-    double hp[N], ph[N], gain[N], kh[N * N], ikh[N * N];
+    double hp[N], ph[N], gain[N], ikh[N * N];
     SmallMatmul<1, N, N>(h, p, hp);
     const double hph = SmallDot<N>(hp, h);
     const double gamma = 1 / (1 + hph);
     SmallMatmul<N, N, 1>(p, h, ph);
     for (int i = 0; i < N; ++i) gain[i] = ph[i] * gamma;
-    SmallMatmul<N, 1, N>(gain, h, kh);
-    for (int i = 0; i < N; ++i) {
-      for (int j = 0; j < N; ++j) ikh[i * N + j] = (i == j ? 1.0 : 0.0) - kh[i * N + j];
-    }
+    SmallIdentityMinusOuter<N>(gain, h, ikh);
     SmallMatmul<N, N, N>(ikh, p, next_p);
     std::swap(p, next_p);
     const double prediction = SmallDot<N>(h, theta);
