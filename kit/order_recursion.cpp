@@ -1,5 +1,6 @@
 #include "order_recursion.h"
 
+#include <cstddef>
 #include <stdexcept>
 #include <utility>
 
@@ -19,6 +20,51 @@ std::vector<double> LagBlock(const std::vector<LagSignal>& signals, int first_ti
   }
   return block;
 }
+
+namespace {
+
+// out = (A C) v for A (k-by-m), C (m-by-L) and v (L values), without
+// forming A C: each (A C)(i, r) is summed from 0.0 over increasing l, and
+// out(i) from 0.0 over increasing r, as matmul sums A C and then (A C) v.
+// Four rows of A at a time keep four sums in flight.
+void ProductTimesVector(const double* a, int k, int m, const double* c, int rows, const double* v,
+                        double* out) {
+  int i = 0;
+  for (; i + 4 <= k; i += 4) {
+    const double* a0 = a + static_cast<std::ptrdiff_t>(i) * m;
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int r = 0; r < rows; ++r) {
+      double t0 = 0.0, t1 = 0.0, t2 = 0.0, t3 = 0.0;
+      for (int l = 0; l < m; ++l) {
+        const double x = c[static_cast<std::ptrdiff_t>(l) * rows + r];
+        t0 = t0 + a0[l] * x;
+        t1 = t1 + a0[m + l] * x;
+        t2 = t2 + a0[2 * m + l] * x;
+        t3 = t3 + a0[3 * m + l] * x;
+      }
+      s0 = s0 + t0 * v[r];
+      s1 = s1 + t1 * v[r];
+      s2 = s2 + t2 * v[r];
+      s3 = s3 + t3 * v[r];
+    }
+    out[i] = s0;
+    out[i + 1] = s1;
+    out[i + 2] = s2;
+    out[i + 3] = s3;
+  }
+  for (; i < k; ++i) {
+    const double* ai = a + static_cast<std::ptrdiff_t>(i) * m;
+    double s = 0.0;
+    for (int r = 0; r < rows; ++r) {
+      double t = 0.0;
+      for (int l = 0; l < m; ++l) t = t + ai[l] * c[static_cast<std::ptrdiff_t>(l) * rows + r];
+      s = s + t * v[r];
+    }
+    out[i] = s;
+  }
+}
+
+}  // namespace
 
 OrderRecursion::OrderRecursion(std::vector<double> targets, int block_width)
     : targets_(std::move(targets)), width_(block_width) {}
@@ -93,15 +139,12 @@ void OrderRecursion::Raise(const std::vector<double>& block) {
 
   m2_.resize(static_cast<std::size_t>(q) * m);
   matmul(m1.data(), delta_inv_.data(), q, m, m, m2_.data());
-  // (M2 h') r and (Delta^-1 h') r, the q-by-L and m-by-L products formed
-  // first, in one buffer kept from raise to raise.
-  gain_rows_.resize(static_cast<std::size_t>(q) * rows);
+  // (M2 h') r and (Delta^-1 h') r, each element of M2 h' and Delta^-1 h'
+  // summed where it is used.
   std::vector<double> correction(q), beta(m);
-  matmul(m2_.data(), ht, q, m, rows, gain_rows_.data());
-  matmul(gain_rows_.data(), residual_.data(), q, rows, 1, correction.data());
+  ProductTimesVector(m2_.data(), q, m, ht, rows, residual_.data(), correction.data());
   for (int i = 0; i < q; ++i) theta_[i] = theta_[i] - correction[i];
-  matmul(delta_inv_.data(), ht, m, m, rows, gain_rows_.data());
-  matmul(gain_rows_.data(), residual_.data(), m, rows, 1, beta.data());
+  ProductTimesVector(delta_inv_.data(), m, m, ht, rows, residual_.data(), beta.data());
   theta_.insert(theta_.end(), beta.begin(), beta.end());
 
   ++order_;

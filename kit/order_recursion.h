@@ -93,7 +93,6 @@ class OrderRecursion {
   std::vector<double> m2_;         // q_old x m
   std::vector<double> new_by_old_; // h'H, m x q_old
   std::vector<double> delta_inv_;  // m x m
-  std::vector<double> gain_rows_;  // M2 h' and Delta^-1 h' in turn, up to q x L
 };
 
 }  // namespace sysid
