@@ -4,7 +4,7 @@
 // compiled: the 1-by-2, 2-by-2, 4-by-4 and 6-by-6 operands of the recursive
 // estimators and the 2-by-2 to 10-by-10 ones of Korvane's pure AIC search.
 // The product is inline and its loops have fixed bounds, so that the compiler
-// unrolls them and keeps the operands in registers, where the general matmul
+// can unroll them and keep the operands in registers, where the general matmul
 // (matrix.h) is called out of line and loops over run-time sizes.
 //
 // Each C(i, j) is computed exactly as matmul computes it: cleared to 0.0,
@@ -49,34 +49,26 @@ template <int R, int N, int K>
   Quad quad_sum[R][kQuads > 0 ? kQuads : 1];
   Pair pair_sum[R];
   double odd_sum[R];
-#pragma GCC unroll 4
   for (int r = 0; r < R; ++r) {
-#pragma GCC unroll 4
     for (int g = 0; g < kQuads; ++g) quad_sum[r][g] = Quad{0.0, 0.0, 0.0, 0.0};
     pair_sum[r] = Pair{0.0, 0.0};
     odd_sum[r] = 0.0;
   }
-#pragma GCC unroll 16
   for (int l = 0; l < N; ++l) {
     const double* b_row = b + l * K;
     Quad b_quad[kQuads > 0 ? kQuads : 1];
     Pair b_pair;
-#pragma GCC unroll 4
     for (int g = 0; g < kQuads; ++g) Load(b_quad[g], b_row + 4 * g);
     if constexpr (kPair) Load(b_pair, b_row + 4 * kQuads);
-#pragma GCC unroll 4
     for (int r = 0; r < R; ++r) {
       const double x = a[r * N + l];
-#pragma GCC unroll 4
       for (int g = 0; g < kQuads; ++g) quad_sum[r][g] = quad_sum[r][g] + Quad{x, x, x, x} * b_quad[g];
       if constexpr (kPair) pair_sum[r] = pair_sum[r] + Pair{x, x} * b_pair;
       if constexpr (kOdd) odd_sum[r] = odd_sum[r] + x * b_row[K - 1];
     }
   }
-#pragma GCC unroll 4
   for (int r = 0; r < R; ++r) {
     double* out = c + r * K;
-#pragma GCC unroll 4
     for (int g = 0; g < kQuads; ++g) Store(out + 4 * g, quad_sum[r][g]);
     if constexpr (kPair) Store(out + 4 * kQuads, pair_sum[r]);
     if constexpr (kOdd) out[K - 1] = odd_sum[r];
@@ -89,7 +81,6 @@ template <int R, int N, int K>
 template <int N>
 [[gnu::always_inline]] inline double SmallDot(const double* a, const double* b) {
   double sum = 0.0;
-#pragma GCC unroll 16
   for (int l = 0; l < N; ++l) sum = sum + a[l] * b[l];
   return sum;
 }
@@ -99,12 +90,10 @@ template <int N>
 template <int M, int N, int K>
 [[gnu::always_inline]] inline void SmallMatmul(const double* a, const double* b, double* c) {
   if constexpr (K == 1) {
-#pragma GCC unroll 16
     for (int i = 0; i < M; ++i) c[i] = SmallDot<N>(a + i * N, b);
   } else {
     // Four rows at a time, then the three, two or one left.
     constexpr int kRest = M % 4;
-#pragma GCC unroll 4
     for (int i = 0; i + 4 <= M; i += 4) small_matrix::RowsTimes<4, N, K>(a + i * N, b, c + i * K);
     if constexpr (kRest > 0) {
       small_matrix::RowsTimes<kRest, N, K>(a + (M - kRest) * N, b, c + (M - kRest) * K);
@@ -123,11 +112,9 @@ template <int N>
   constexpr bool kOdd = N % 2 != 0;
   const small_matrix::Quad quad_zero = {0.0, 0.0, 0.0, 0.0};
   const small_matrix::Pair pair_zero = {0.0, 0.0};
-#pragma GCC unroll 16
   for (int i = 0; i < N; ++i) {
     const double x = g[i];
     double* row = c + i * N;
-#pragma GCC unroll 4
     for (int q = 0; q < kQuads; ++q) {
       small_matrix::Quad y;
       small_matrix::Load(y, h + 4 * q);
