@@ -19,7 +19,8 @@
 //   P <- [ P + ((M2 (h'H)) P)   -M2      ]
 //        [ -M2'                 Delta^-1 ]
 //
-// Every product goes through matmul in the grouping written here, and the
+// Every product goes through matmul in the grouping written here (h'H as the
+// transpose of H'h, whose sums are the same), and the
 // inversions use matinv's negligible-pivot test without a message; singular()
 // tells whether any of them found its matrix singular.
 
@@ -73,13 +74,15 @@ class OrderRecursion {
 
  private:
   void Predict();
+  // Appends the columns of `block` to H' (as its last m rows) and returns
+  // where they start.
+  const double* AppendColumns(const std::vector<double>& block);
 
   std::vector<double> targets_;
   int width_;
   int order_ = 0;
   int p_order_ = 0;
-  std::vector<double> h_;        // L x q regression matrix, row-major
-  std::vector<double> ht_;       // its transpose, q x L
+  std::vector<double> ht_;       // the L x q regression matrix H, held as H' (q x L)
   std::vector<double> p_;        // q x q at p_order_
   std::vector<double> theta_;
   std::vector<double> prediction_;

@@ -1,6 +1,7 @@
 #include "order_recursion.h"
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -97,6 +98,100 @@ TEST(OrderRecursion, AgreesWithTheDirectSolveAtEveryOrder) {
       EXPECT_NEAR(fit.loss(), loss, 1e-9 * loss);
     }
     EXPECT_FALSE(fit.singular());
+  }
+}
+
+// The recursion written out with matmul on H, H' and h' held whole, every
+// product in the grouping of the header: the recursion must give its bits.
+struct WrittenOut {
+  std::vector<double> h, p, theta, prediction, residual;
+  double loss = 0.0;
+};
+
+std::vector<double> Product(const std::vector<double>& a, const std::vector<double>& b, int m,
+                            int n, int k) {
+  std::vector<double> c(static_cast<std::size_t>(m) * k);
+  matmul(a.data(), b.data(), m, n, k, c.data());
+  return c;
+}
+
+void PredictWrittenOut(WrittenOut& w, const std::vector<double>& y, int rows, int q) {
+  w.prediction = Product(w.h, w.theta, rows, q, 1);
+  w.residual.resize(rows);
+  for (int r = 0; r < rows; ++r) w.residual[r] = y[r] - w.prediction[r];
+  matmul(w.residual.data(), w.residual.data(), 1, rows, 1, &w.loss);
+}
+
+void RaiseWrittenOut(WrittenOut& w, const std::vector<double>& block, const std::vector<double>& y,
+                     int rows, int m) {
+  const int q = static_cast<int>(w.theta.size());
+  const std::vector<double> ht = Transpose(w.h, rows, q), bt = Transpose(block, rows, m);
+  const std::vector<double> m1 = Product(w.p, Product(ht, block, q, rows, m), q, q, m);
+  const std::vector<double> new_by_old = Product(bt, w.h, m, rows, q);
+  const std::vector<double> w_block = Product(bt, block, m, rows, m);
+  const std::vector<double> gm1 = Product(new_by_old, m1, m, q, m);
+  std::vector<double> delta(m * m);
+  for (int i = 0; i < m * m; ++i) delta[i] = w_block[i] - gm1[i];
+  matinv(delta.data(), m, SingularityTest::kNegligiblePivot);
+  const std::vector<double> m2 = Product(m1, delta, q, m, m);
+  const std::vector<double> correction =
+      Product(Product(m2, bt, q, m, rows), w.residual, q, rows, 1);
+  const std::vector<double> beta = Product(Product(delta, bt, m, m, rows), w.residual, m, rows, 1);
+  for (int i = 0; i < q; ++i) w.theta[i] = w.theta[i] - correction[i];
+  w.theta.insert(w.theta.end(), beta.begin(), beta.end());
+  const std::vector<double> grown = Product(Product(m2, new_by_old, q, m, q), w.p, q, q, q);
+  const int n = q + m;
+  std::vector<double> p(n * n), h(static_cast<std::size_t>(rows) * n);
+  for (int i = 0; i < q; ++i) {
+    for (int j = 0; j < q; ++j) p[i * n + j] = w.p[i * q + j] + grown[i * q + j];
+    for (int j = 0; j < m; ++j) p[i * n + q + j] = -m2[i * m + j];
+  }
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < q; ++j) p[(q + i) * n + j] = -m2[j * m + i];
+    for (int j = 0; j < m; ++j) p[(q + i) * n + q + j] = delta[i * m + j];
+  }
+  for (int r = 0; r < rows; ++r) {
+    for (int j = 0; j < q; ++j) h[r * n + j] = w.h[r * q + j];
+    for (int j = 0; j < m; ++j) h[r * n + q + j] = block[r * m + j];
+  }
+  w.p = std::move(p);
+  w.h = std::move(h);
+  PredictWrittenOut(w, y, rows, n);
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Korvane's (-y, u) and Lumisk's (-y, u, e) widths, orders 1 to 7: every
+// estimate, prediction, residual, loss and inverse to the last bit.
+TEST(OrderRecursion, SameBitsAsTheRecursionWrittenOutWithMatmul) {
+  const Records d = Simulate(233);
+  for (const int m : {2, 3}) {
+    SCOPED_TRACE(m);
+    std::vector<LagSignal> signals = {{d.y.data(), true}, {d.u.data(), false}};
+    if (m == 3) signals.push_back({d.x.data(), false});
+    const int first = 8, rows = 233 - first;
+    const std::vector<double> y(d.y.begin() + first, d.y.end());
+    OrderRecursion fit(y, m);
+    WrittenOut w;
+    w.h = LagBlock(signals, first, rows, 1);
+    fit.Start(w.h);
+    w.theta = DirectSolve(w.h, y, rows, m, &w.p);
+    PredictWrittenOut(w, y, rows, m);
+    for (int order = 2; order <= 7; ++order) {
+      SCOPED_TRACE(order);
+      const std::vector<double> block = LagBlock(signals, first, rows, order);
+      fit.Raise(block);
+      fit.ExtendInverse();
+      RaiseWrittenOut(w, block, y, rows, m);
+      EXPECT_TRUE(SameBits(fit.theta(), w.theta));
+      EXPECT_TRUE(SameBits(fit.prediction(), w.prediction));
+      EXPECT_TRUE(SameBits(fit.residual(), w.residual));
+      EXPECT_TRUE(SameBits(fit.inverse(), w.p));
+      const double loss = fit.loss();
+      EXPECT_EQ(std::memcmp(&w.loss, &loss, sizeof loss), 0);
+    }
   }
 }
 

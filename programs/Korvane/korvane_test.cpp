@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "matrix.h"
 #include "signal_file.h"
 #include "signal_generators.h"
 #include "testing/temp_dir.h"
@@ -342,6 +343,73 @@ TEST(RaiseOrders, AgreesWithADirectSolveAtEveryOrder) {
       RaiseOrders(d, [](const std::vector<double>& losses) { return losses.size() < 3; });
   EXPECT_EQ(stopped.losses.size(), 3u);
   EXPECT_EQ(stopped.losses, std::vector<double>(fits.losses.begin(), fits.losses.begin() + 3));
+}
+
+// The pure AIC search's fit of one pair as the general product gives it:
+// recursive least squares from theta = 0 and P = 10^6 I, every product by
+// matmul, then the loss of the final theta over the rows k = 6 .. N-5.
+std::vector<double> FitPairByMatmul(const PlantRecords& d, int na, int nb, double* loss) {
+  const int n = na + nb;
+  const int rows = static_cast<int>(d.z.size()) - 10;
+  std::vector<double> h_all(static_cast<std::size_t>(rows) * n);
+  for (int r = 0; r < rows; ++r) {
+    for (int j = 1; j <= na; ++j) h_all[r * n + j - 1] = -d.z[r + 6 - j];
+    for (int j = 1; j <= nb; ++j) h_all[r * n + na + j - 1] = d.u[r + 6 - j];
+  }
+  std::vector<double> theta(n, 0.0), p(n * n, 0.0), hp(n), ph(n), gain(n), kh(n * n), ikh(n * n),
+      next_p(n * n);
+  for (int i = 0; i < n; ++i) p[i * n + i] = 1000000.0;
+  for (int r = 0; r < rows; ++r) {
+    const double* h = &h_all[r * n];
+    double hph = 0.0, prediction = 0.0;
+    matmul(h, p.data(), 1, n, n, hp.data());
+    matmul(hp.data(), h, 1, n, 1, &hph);
+    const double gamma = 1 / (1 + hph);
+    matmul(p.data(), h, n, n, 1, ph.data());
+    for (int i = 0; i < n; ++i) gain[i] = ph[i] * gamma;
+    matmul(gain.data(), h, n, 1, n, kh.data());
+    for (int i = 0; i < n * n; ++i) ikh[i] = (i % (n + 1) == 0 ? 1.0 : 0.0) - kh[i];
+    matmul(ikh.data(), p.data(), n, n, n, next_p.data());
+    p.swap(next_p);
+    matmul(h, theta.data(), 1, n, 1, &prediction);
+    const double error = d.z[r + 6] - prediction;
+    for (int i = 0; i < n; ++i) theta[i] = theta[i] + gain[i] * error;
+  }
+  std::vector<double> residual(rows);
+  for (int r = 0; r < rows; ++r) {
+    double fitted = 0.0;
+    matmul(&h_all[r * n], theta.data(), 1, n, 1, &fitted);
+    residual[r] = d.z[r + 6] - fitted;
+  }
+  matmul(residual.data(), residual.data(), 1, rows, 1, loss);
+  return theta;
+}
+
+// The fixed-size fits, some of them four pairs of a size side by side, give
+// every pair the bits of its own fit by the general product: a short record,
+// the dialog's default, and one long enough to be spread over the threads.
+TEST(FitEveryPair, EachPairHasTheBitsOfItsFitByTheGeneralProduct) {
+  const std::vector<int> mseq = MSequenceValues(13);
+  for (const int length : {20, 600, 2500}) {
+    SCOPED_TRACE(length);
+    PlantRecords d;
+    d.u.assign(mseq.begin() + 7, mseq.begin() + 7 + length);
+    d.e = WhiteNoiseValues(length, 0.0, 0.5);
+    d.z = SimulatePlant(d.u, d.e);
+    const PairTable table = FitEveryPair(d);
+    for (int na = 1; na <= 5; ++na) {
+      for (int nb = 1; nb <= 5; ++nb) {
+        SCOPED_TRACE(::testing::Message() << "na=" << na << " nb=" << nb);
+        double loss = 0.0;
+        const std::vector<double> theta = FitPairByMatmul(d, na, nb, &loss);
+        const int pair = (na - 1) * 5 + (nb - 1);
+        ASSERT_EQ(table.thetas[pair].size(), theta.size());
+        EXPECT_EQ(std::memcmp(table.thetas[pair].data(), theta.data(), theta.size() * sizeof(double)), 0);
+        const double aic = AicOfPair(loss, length - 10, na, nb);
+        EXPECT_EQ(std::memcmp(&table.aic[pair], &aic, sizeof aic), 0);
+      }
+    }
+  }
 }
 
 // The pairs are fitted on several threads: the table is the same to the bit

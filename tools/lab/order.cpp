@@ -15,16 +15,20 @@ namespace {
 
 // The orders chosen on one record by the AIC order recursion (raised while
 // AIC falls strictly), by the F-test (every order raised) and by the pure AIC
-// search.
+// search. Both order methods raise the same recursion from the same start, so
+// the AIC recursion reads its losses from the F-test's: a raise computes the
+// same whether or not more raises follow. After the raise to order n + 1 the
+// AIC recursion judges the criteria of orders 1 .. n, and stops when order n
+// is not the one they select.
 std::array<OrderChoice, kOrderMethods> ChooseOrders(const korvane::PlantRecords& records) {
   const int rows = static_cast<int>(records.z.size()) - 10;
-  std::vector<double> aic;
-  (void)korvane::RaiseOrders(records, [&](const std::vector<double>& losses) {
-    aic.push_back(korvane::AicOfOrder(losses[aic.size()], rows, static_cast<int>(aic.size()) + 1));
-    return korvane::ChooseAicOrder(aic).selected == static_cast<int>(aic.size());
-  });
   const korvane::OrderFits fits =
       korvane::RaiseOrders(records, [](const std::vector<double>&) { return true; });
+  std::vector<double> aic;
+  for (int n = 1; n < korvane::kMaxOrder; ++n) {
+    aic.push_back(korvane::AicOfOrder(fits.losses[n - 1], rows, n));
+    if (korvane::ChooseAicOrder(aic).selected != n) break;
+  }
   std::vector<double> t;
   for (int n = 2; n <= korvane::kMaxOrder; ++n) {
     t.push_back(korvane::FStatistic(fits.losses[n - 2], fits.losses[n - 1], rows, n));
