@@ -7,27 +7,18 @@
 #include <ostream>
 #include <vector>
 
+#include "small_matrix.h"
+
 namespace sysid {
 
 namespace {
 
-// Two and four doubles side by side: each lane is multiplied and added on its
-// own, rounded as the scalar operations round it, whatever registers the
-// machine holds them in.
-typedef double Pair __attribute__((vector_size(16)));
-typedef double Quad __attribute__((vector_size(32)));
-
-// Unaligned loads and stores, the vectors passed by reference (a vector of
-// four passed by value would depend on the machine's calling convention).
-template <typename V>
-[[gnu::always_inline]] inline void Load(V& v, const double* p) {
-  std::memcpy(&v, p, sizeof v);
-}
-
-template <typename V>
-[[gnu::always_inline]] inline void Store(double* p, const V& v) {
-  std::memcpy(p, &v, sizeof v);
-}
+// Two and four doubles side by side, and their unaligned loads and stores:
+// the fixed-size products' own (small_matrix.h).
+using small_matrix::Load;
+using small_matrix::Pair;
+using small_matrix::Quad;
+using small_matrix::Store;
 
 // How far apart the rows of A, B and C lie in their storage.
 struct Strides {

@@ -24,10 +24,14 @@ namespace sysid {
 
 namespace small_matrix {
 
+// Two and four doubles side by side: each lane is multiplied and added on its
+// own, rounded as the scalar operations round it, whatever registers the
+// machine holds them in.
 typedef double Pair __attribute__((vector_size(16)));
 typedef double Quad __attribute__((vector_size(32)));
 
-// Unaligned loads and stores, the vectors passed by reference.
+// Unaligned loads and stores, the vectors passed by reference (a vector of
+// four passed by value would depend on the machine's calling convention).
 template <typename V>
 [[gnu::always_inline]] inline void Load(V& v, const double* p) {
   std::memcpy(&v, p, sizeof v);
