@@ -40,9 +40,12 @@ template <typename T>
 template <typename T>
 [[gnu::always_inline]] inline void StepRungeKutta(const T* p, T* x, double h) {
   T k[4][kStateCount];
+  // Unrolled whole, so that the stages and states stay in registers.
+#pragma GCC unroll 4
   for (int s = 0; s < 4; ++s) {
     // The stage state: the start of the step, moved along the previous stage.
     T z[kStateCount];
+#pragma GCC unroll 7
     for (int m = 0; m < kStateCount; ++m) {
       if (s == 0) {
         z[m] = x[m];
@@ -54,6 +57,7 @@ template <typename T>
     }
     ModelDerivatives(z, p, k[s]);
   }
+#pragma GCC unroll 7
   for (int e = 0; e < kStateCount; ++e) {
     x[e] = x[e] + h * (k[0][e] + 2 * k[1][e] + 2 * k[2][e] + k[3][e]) / 6;
   }
@@ -71,6 +75,7 @@ __attribute__((target_clones("avx2", "default"))) void TrialCriteria(
   Lanes criterion = {};
   for (int i = 0; i < kTrajectorySteps; ++i) {
     StepRungeKutta(t, state, kStepSize);
+#pragma GCC unroll 7
     for (int e = 0; e < kStateCount; ++e) {
       const Lanes difference = state[e] - measured[i * kStateCount + e];
       criterion += difference * difference;
