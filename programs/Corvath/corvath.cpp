@@ -1,5 +1,9 @@
 #include "corvath.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -57,15 +61,22 @@ constexpr OrderFormats kFormats[kCorvathHighestOrder] = {
 constexpr const char* kClosingHeading = "f检验的参数输出结果如下：  \n ";
 constexpr const char* kClosingEntry = "%lf       \n ";
 
-// Lag block B_n: row i is (-y(t-n), u(t-n)).
-std::vector<double> LagBlock(const std::vector<double>& y, const std::vector<double>& u, int n) {
-  std::vector<double> b(2 * kCorvathTargets);
+// H and H^T are held with room for the highest order's columns: H's rows lie
+// kWidest apart and H^T's rows kCorvathTargets apart. Order n uses the first
+// 2n columns of H (rows of H^T), and raising the order fills the next two.
+constexpr int kWidest = 2 * kCorvathHighestOrder;
+constexpr std::ptrdiff_t kRows = kCorvathTargets;
+
+// Lag block B_n into columns 2n-2 and 2n-1 of H and the same rows of H^T:
+// row i of B_n is (-y(t-n), u(t-n)).
+void FillLagBlock(const std::vector<double>& y, const std::vector<double>& u, int n,
+                  double* h, double* h_t) {
+  const int column = 2 * (n - 1);
   for (int i = 0; i < kCorvathTargets; ++i) {
     const int t = i + kFirstTarget;
-    b[2 * i] = -y[t - n];
-    b[2 * i + 1] = u[t - n];
+    h[i * kWidest + column] = h_t[column * kRows + i] = -y[t - n];
+    h[i * kWidest + column + 1] = h_t[(column + 1) * kRows + i] = u[t - n];
   }
-  return b;
 }
 
 }  // namespace
@@ -100,70 +111,86 @@ std::vector<double> SimulateCorvathPlant(const std::vector<double>& u,
 
 OrderRecursion::OrderRecursion(std::vector<double> y, std::vector<double> u,
                                SingularReport report)
-    : y_(std::move(y)), u_(std::move(u)), report_(report), targets_(kCorvathTargets) {
+    : y_(std::move(y)),
+      u_(std::move(u)),
+      report_(report),
+      targets_(kCorvathTargets),
+      h_(std::make_unique_for_overwrite<double[]>(kRows * kWidest)),
+      h_t_(std::make_unique_for_overwrite<double[]>(kRows * kWidest)),
+      wide_(std::make_unique_for_overwrite<double[]>(kRows * kWidest)),
+      g_(2),
+      residual_(kCorvathTargets) {
   for (int i = 0; i < kCorvathTargets; ++i) targets_[i] = y_[i + kFirstTarget];
-  h_ = LagBlock(y_, u_, 1);
-  h_t_ = Transpose(h_, kCorvathTargets, 2);
-  p1_ = MatrixProduct(h_t_, h_, 2, kCorvathTargets, 2);
+  FillLagBlock(y_, u_, 1, h_.get(), h_t_.get());
+  MatmulStrided(h_t_.get(), kRows, h_.get(), kWidest, 2, kCorvathTargets, 2, p1_.data(), 2);
   matinv(p1_.data(), 2, SingularityTest::kExactZero, report_);
-  g_ = MatrixProduct(MatrixProduct(p1_, h_t_, 2, 2, kCorvathTargets), targets_, 2, kCorvathTargets, 1);
+  // g = (P H^T) Y.
+  MatmulStrided(p1_.data(), 2, h_t_.get(), kRows, 2, 2, kCorvathTargets, wide_.get(), kRows);
+  matmul(wide_.get(), targets_.data(), 2, kCorvathTargets, 1, g_.data());
   UpdateResidual();
 }
 
 void OrderRecursion::RaiseOrder() {
   const int n = order_ + 1;
-  const int m = 2 * order_;  // columns of H_{n-1}
+  const int m = 2 * order_;  // columns of H_{n-1}; B_n follows them
   const int rows = kCorvathTargets;
-  const std::vector<double> b = LagBlock(y_, u_, n);
-  const std::vector<double> b_t = Transpose(b, rows, 2);
-  const std::vector<double> s = MatrixProduct(b_t, b, 2, rows, 2);
+  // Every product below is the one of the chains of the method, formed on H,
+  // H^T and B_n where they lie.
+  FillLagBlock(y_, u_, n, h_.get(), h_t_.get());
+  const double* h = h_.get();
+  const double* h_t = h_t_.get();
+  const double* b = h + m;                // B_n, rows kWidest apart
+  const double* b_t = h_t + m * kRows;    // B_n^T, rows kRows apart
+  double* wide = wide_.get();             // each m-by-600 or 2-by-600 factor in turn
 
-  std::vector<double> p = p1_;
+  std::array<double, 4> s;
+  MatmulStrided(b_t, kRows, b, kWidest, 2, rows, 2, s.data(), 2);
+
+  std::array<double, kWidest * kWidest> p;
   if (n > 2) {
-    p = MatrixProduct(h_t_, h_, m, rows, m);
+    MatmulStrided(h_t, kRows, h, kWidest, m, rows, m, p.data(), m);
     matinv(p.data(), m, SingularityTest::kExactZero, report_);
+  } else {
+    std::copy(p1_.begin(), p1_.end(), p.begin());
   }
 
   // D = S - (((B^T H) P) H^T) B, inverted into Delta.
-  const std::vector<double> q =
-      MatrixProduct(MatrixProduct(MatrixProduct(MatrixProduct(b_t, h_, 2, rows, m), p, 2, m, m), h_t_, 2, m, rows), b,
-              2, rows, 2);
-  std::vector<double> delta(4);
+  std::array<double, 2 * kWidest> bh, bhp;
+  MatmulStrided(b_t, kRows, h, kWidest, 2, rows, m, bh.data(), m);
+  matmul(bh.data(), p.data(), 2, m, m, bhp.data());
+  MatmulStrided(bhp.data(), m, h_t, kRows, 2, m, rows, wide, kRows);
+  std::array<double, 4> q;
+  MatmulStrided(wide, kRows, b, kWidest, 2, rows, 2, q.data(), 2);
+  std::array<double, 4> delta;
   for (int i = 0; i < 4; ++i) delta[i] = s[i] - q[i];
   matinv(delta.data(), 2, SingularityTest::kExactZero, report_);
 
   // Correction of the old parameters, w = ((((P H^T) B) Delta) B^T) e, and
   // the parameters of the new lag, beta = (Delta B^T) e.
-  const std::vector<double> w = MatrixProduct(
-      MatrixProduct(MatrixProduct(MatrixProduct(MatrixProduct(p, h_t_, m, m, rows), b, m, rows, 2), delta, m, 2, 2), b_t,
-              m, 2, rows),
-      residual_, m, rows, 1);
-  const std::vector<double> beta = MatrixProduct(MatrixProduct(delta, b_t, 2, 2, rows), residual_, 2, rows, 1);
+  std::array<double, 2 * kWidest> phb, phbd;
+  std::array<double, kWidest> w;
+  MatmulStrided(p.data(), m, h_t, kRows, m, m, rows, wide, kRows);
+  MatmulStrided(wide, kRows, b, kWidest, m, rows, 2, phb.data(), 2);
+  matmul(phb.data(), delta.data(), m, 2, 2, phbd.data());
+  MatmulStrided(phbd.data(), 2, b_t, kRows, m, 2, rows, wide, kRows);
+  matmul(wide, residual_.data(), m, rows, 1, w.data());
+  std::array<double, 2> beta;
+  MatmulStrided(delta.data(), 2, b_t, kRows, 2, 2, rows, wide, kRows);
+  matmul(wide, residual_.data(), 2, rows, 1, beta.data());
 
-  std::vector<double> g(m + 2);
-  for (int i = 0; i < m; ++i) g[i] = g_[i] - w[i];
-  g[m] = beta[0];
-  g[m + 1] = beta[1];
-  g_ = std::move(g);
-
-  // H_n = [H_{n-1} | B_n].
-  std::vector<double> h(static_cast<std::size_t>(rows) * (m + 2));
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < m; ++j) h[i * (m + 2) + j] = h_[i * m + j];
-    h[i * (m + 2) + m] = b[2 * i];
-    h[i * (m + 2) + m + 1] = b[2 * i + 1];
-  }
-  h_ = std::move(h);
-  h_t_ = Transpose(h_, rows, m + 2);
+  g_.resize(m + 2);
+  for (int i = 0; i < m; ++i) g_[i] -= w[i];
+  g_[m] = beta[0];
+  g_[m + 1] = beta[1];
   order_ = n;
   UpdateResidual();
 }
 
 void OrderRecursion::UpdateResidual() {
   const int columns = 2 * order_;
-  const std::vector<double> prediction = MatrixProduct(h_, g_, kCorvathTargets, columns, 1);
-  residual_.assign(kCorvathTargets, 0.0);
-  for (int i = 0; i < kCorvathTargets; ++i) residual_[i] = targets_[i] - prediction[i];
+  MatmulStrided(h_.get(), kWidest, g_.data(), 1, kCorvathTargets, columns, 1,
+                residual_.data(), 1);
+  for (int i = 0; i < kCorvathTargets; ++i) residual_[i] = targets_[i] - residual_[i];
   matmul(residual_.data(), residual_.data(), 1, kCorvathTargets, 1, &loss_);
 }
 

@@ -34,6 +34,7 @@
 #include <array>
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 #include "matrix.h"
@@ -87,8 +88,11 @@ class OrderRecursion {
   SingularReport report_;
   int order_ = 1;
   std::vector<double> targets_;   // Y, 600 values
-  std::vector<double> h_, h_t_;   // H_n (600 x 2n) and its transpose
-  std::vector<double> p1_;        // (H_1^T H_1)^-1
+  // H_n (600 rows of 12) and H_n^T (12 rows of 600), the first 2n columns
+  // (rows) filled, and room for one 12-by-600 factor of the recursion; only
+  // what has been written is read.
+  std::unique_ptr<double[]> h_, h_t_, wide_;
+  std::array<double, 4> p1_{};    // (H_1^T H_1)^-1
   std::vector<double> g_;
   std::vector<double> residual_;  // e_n
   double loss_ = 0.0;
