@@ -128,33 +128,21 @@ void BiasExperiment(const CommandLine& line, const std::filesystem::path& folder
   StreamedLabFile per_run(folder, "bias_runs.csv");
   per_run.Append(CsvTable({"run", "seed", "variance", "estimator", "a1", "a2", "b1", "b2"}).text());
   RunColumns columns(BiasColumns(settings), folder);
-  struct Done {
-    std::vector<double> estimates;
-    std::string rows;
-  };
-  RunWithProgress(terminal, "bias", settings.runs, [&](Progress* progress) {
-    StreamRuns<Done>(
-        settings.runs, threads, progress,
-        [&](int r) {
-          const BiasRun run = RunBiasOnce(settings, u, r);
-          Done done{BiasRow(settings, run), {}};
-          CsvTable rows;
-          for (std::size_t level = 0; level < settings.variances.size(); ++level) {
-            for (int e = 0; e < kColouredEstimators; ++e) {
-              rows.Row().Cell(r).Cell(settings.seed + r).Cell(settings.variances[level]).Cell(
-                  std::string(kColouredEstimatorNames[e]));
-              for (double value : run[level][e]) rows.Cell(value);
-            }
+  StreamRunsToColumns(
+      terminal, "bias", settings.runs, threads,
+      [&](int r) {
+        const BiasRun run = RunBiasOnce(settings, u, r);
+        CsvTable rows;
+        for (std::size_t level = 0; level < settings.variances.size(); ++level) {
+          for (int e = 0; e < kColouredEstimators; ++e) {
+            rows.Row().Cell(r).Cell(settings.seed + r).Cell(settings.variances[level]).Cell(
+                std::string(kColouredEstimatorNames[e]));
+            for (double value : run[level][e]) rows.Cell(value);
           }
-          done.rows = rows.text();
-          return done;
-        },
-        [&](int, const Done& done) {
-          columns.Append(done.estimates);
-          per_run.Append(done.rows);
-        });
-    return 0;
-  });
+        }
+        return ColumnsRun{BiasRow(settings, run), rows.text()};
+      },
+      columns, per_run);
   const BiasStatistics statistics = SummariseBias(settings, columns);
 
   out << StrFormat("bias: %d runs of %d samples; mean (std) of each estimate, * where the mean\n"

@@ -156,32 +156,20 @@ void ConvergenceExperiment(const CommandLine& line, const std::filesystem::path&
   StreamedLabFile per_run(folder, "convergence_runs.csv");
   per_run.Append(CsvTable({"run", "seed", "samples", "estimator", "error"}).text());
   RunColumns columns(ConvergenceColumns(settings), folder);
-  struct Done {
-    std::vector<double> errors;
-    std::string rows;
-  };
-  RunWithProgress(terminal, "convergence", settings.runs, [&](Progress* progress) {
-    StreamRuns<Done>(
-        settings.runs, threads, progress,
-        [&](int r) {
-          const ConvergenceRun run = RunConvergenceOnce(settings, u, r);
-          Done done{ConvergenceRow(run), {}};
-          CsvTable rows;
-          for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
-            for (int e = 0; e < kColouredEstimators; ++e) {
-              rows.Row().Cell(r).Cell(settings.seed + r).Cell(settings.lengths[l])
-                  .Cell(std::string(kColouredEstimatorNames[e])).Cell(run[l][e]);
-            }
+  StreamRunsToColumns(
+      terminal, "convergence", settings.runs, threads,
+      [&](int r) {
+        const ConvergenceRun run = RunConvergenceOnce(settings, u, r);
+        CsvTable rows;
+        for (std::size_t l = 0; l < settings.lengths.size(); ++l) {
+          for (int e = 0; e < kColouredEstimators; ++e) {
+            rows.Row().Cell(r).Cell(settings.seed + r).Cell(settings.lengths[l])
+                .Cell(std::string(kColouredEstimatorNames[e])).Cell(run[l][e]);
           }
-          done.rows = rows.text();
-          return done;
-        },
-        [&](int, const Done& done) {
-          columns.Append(done.errors);
-          per_run.Append(done.rows);
-        });
-    return 0;
-  });
+        }
+        return ColumnsRun{ConvergenceRow(run), rows.text()};
+      },
+      columns, per_run);
   const ConvergenceSummary summary = SummariseConvergence(settings, columns);
 
   const std::vector<double> reference = ConvergenceReference(settings, summary);

@@ -22,9 +22,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "lab_output.h"
+#include "parallel_runs.h"
 #include "robust_spread.h"
 
 namespace sysid::lab {
@@ -76,6 +80,28 @@ class RunColumns {
   std::vector<double> rows_;  // the rows in memory, or those not yet written
   int file_ = -1;
 };
+
+// One run's values, one a column, and its rows of the runs table.
+struct ColumnsRun {
+  std::vector<double> values;
+  std::string rows;
+};
+
+// The runs of an experiment, streamed (StreamRuns) with a progress line
+// "label: done/total runs" on `terminal`: run(r) gives run r's ColumnsRun on
+// its thread, and in run order its values go to `columns` and its rows to
+// `per_run`.
+template <typename Run>
+void StreamRunsToColumns(std::ostream* terminal, const char* label, int runs, int threads,
+                         Run run, RunColumns& columns, StreamedLabFile& per_run) {
+  RunWithProgress(terminal, label, runs, [&](Progress* progress) {
+    StreamRuns<ColumnsRun>(runs, threads, progress, run, [&](int, const ColumnsRun& done) {
+      columns.Append(done.values);
+      per_run.Append(done.rows);
+    });
+    return 0;
+  });
+}
 
 }  // namespace sysid::lab
 
