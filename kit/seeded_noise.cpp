@@ -6,9 +6,14 @@
 
 namespace sysid {
 
-double NormalStream::NextUniform() {
-  return static_cast<double>(engine_() >> 11) * 0x1.0p-53;
-}
+namespace {
+
+// A uniform number in [0, 1) from a word of the engine: its top 53 bits, times 2^-53.
+double UniformOf(std::uint64_t word) { return static_cast<double>(word >> 11) * 0x1.0p-53; }
+
+}  // namespace
+
+double NormalStream::NextUniform() { return UniformOf(engine_()); }
 
 double NormalStream::Next() {
   if (has_spare_) {
@@ -34,10 +39,11 @@ namespace {
 // std::mt19937_64's words, a whole state at a time: the same engine (the
 // standard fixes its seeding, recurrence and tempering), with each block of
 // kState words formed in loops without branches that the compiler can lay
-// across the vector unit.
+// across the vector unit. Taking the words from std::mt19937_64 one call at a
+// time makes the tracking experiment about a tenth slower.
 class MersenneBlocks {
  public:
-  static constexpr int kState = 312;
+  static constexpr int kState = static_cast<int>(std::mt19937_64::state_size);
 
   explicit MersenneBlocks(std::uint64_t seed) {
     state_[0] = seed;
@@ -93,8 +99,8 @@ std::vector<double> SeededWhiteNoise(std::uint64_t seed, int length, double mean
   for (int accepted = 0; accepted < pairs;) {
     engine.Next(words);
     for (int i = 0; i < MersenneBlocks::kState && accepted < pairs; i += 2) {
-      const double v1 = 2.0 * (static_cast<double>(words[i] >> 11) * 0x1.0p-53) - 1.0;
-      const double v2 = 2.0 * (static_cast<double>(words[i + 1] >> 11) * 0x1.0p-53) - 1.0;
+      const double v1 = 2.0 * UniformOf(words[i]) - 1.0;
+      const double v2 = 2.0 * UniformOf(words[i + 1]) - 1.0;
       const double s = v1 * v1 + v2 * v2;
       z[2 * accepted] = v1;
       z[2 * accepted + 1] = v2;
