@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 using sysid::parts::DemoFile;
 using sysid::parts::Experiment;
 using sysid::parts::Program;
+using sysid::testing::ShellQuoted;
 
 struct Ran {
   int status;
@@ -36,12 +37,6 @@ Ran RunCommand(const std::string& command) {
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
   const int status = pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-std::string Quoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 const fs::path kSource = SUITE_PARTS_SOURCE_DIR;
@@ -97,7 +92,7 @@ done
 )";
 
 TEST(SuiteParts, TheScriptsReadTheManifestAsTheHeaderHoldsIt) {
-  const Ran shell = RunCommand("bash -c " + Quoted(kShellManifest) + " suite-parts " + Quoted(kReader));
+  const Ran shell = RunCommand("bash -c " + ShellQuoted(kShellManifest) + " suite-parts " + ShellQuoted(kReader));
   ASSERT_EQ(shell.status, 0) << shell.out;
   EXPECT_EQ(shell.out, HeaderManifest());
 }
@@ -127,11 +122,11 @@ TEST(SuiteParts, EveryPartHasItsDemoAndEveryProgramItsTarget) {
 }
 
 TEST(SuiteParts, SysidLabRunsEveryExperimentAndListsNoOther) {
-  const std::string lab = Quoted(SUITE_PARTS_LAB);
+  const std::string lab = ShellQuoted(SUITE_PARTS_LAB);
   for (const Experiment& experiment : sysid::parts::Experiments()) {
     const std::string name(experiment.name);
     SCOPED_TRACE(name);
-    const Ran help = RunCommand(lab + " " + Quoted(name) + " --help");
+    const Ran help = RunCommand(lab + " " + ShellQuoted(name) + " --help");
     EXPECT_EQ(help.status, 0) << help.out;
     EXPECT_EQ(help.out.substr(0, help.out.find('\n')),
               "sysid-lab " + name + ": " + std::string(experiment.summary));
@@ -183,14 +178,14 @@ TEST(SuiteParts, ABadManifestStopsBothReadersAtItsLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.manifest);
     sysid::testing::WriteFile(dir / "manifest.txt", c.manifest);
-    const std::string in_dir = "cd " + Quoted(dir.path().string()) + " && ";
+    const std::string in_dir = "cd " + ShellQuoted(dir.path().string()) + " && ";
     const Ran shell = RunCommand(in_dir + "bash -c 'source \"$1\" && suite_parts_read manifest.txt' suite-parts " +
-                          Quoted(kReader) + " 2>&1");
+                          ShellQuoted(kReader) + " 2>&1");
     EXPECT_NE(shell.status, 0);
     EXPECT_NE(words(shell.out).find(c.error), std::string::npos) << shell.out;
-    const Ran cmake = RunCommand(in_dir + Quoted(SUITE_PARTS_CMAKE) +
+    const Ran cmake = RunCommand(in_dir + ShellQuoted(SUITE_PARTS_CMAKE) +
                           " -DSUITE_PARTS_MANIFEST=manifest.txt -DSUITE_PARTS_HEADER=suite_parts.h -P " +
-                          Quoted((kSource / "cmake" / "SuiteParts.cmake").string()) + " 2>&1");
+                          ShellQuoted((kSource / "cmake" / "SuiteParts.cmake").string()) + " 2>&1");
     EXPECT_NE(cmake.status, 0);
     EXPECT_NE(words(cmake.out).find(c.error), std::string::npos) << cmake.out;
   }

@@ -31,6 +31,12 @@ void WriteFile(const std::filesystem::path& file, std::string_view contents) {
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+std::string ShellQuoted(const std::filesystem::path& path) {
+  std::string quoted = "'";
+  for (char ch : path.string()) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
+
 void WriteOrRemove(const std::filesystem::path& file, std::string_view contents) {
   if (contents.empty()) {
     std::filesystem::remove(file);

@@ -40,6 +40,8 @@ void WriteOrRemove(const std::filesystem::path& file, std::string_view contents)
 std::vector<std::string> SplitLines(std::string_view text);
 // `values` written as a signal file, one "%.17g" number a line.
 std::string SignalText(const std::vector<double>& values);
+// `path` quoted for the shell: in single quotes, each of its own as '\''.
+std::string ShellQuoted(const std::filesystem::path& path);
 
 // Sets an environment variable for the lifetime of the object and restores
 // the previous value (or its absence) afterwards.

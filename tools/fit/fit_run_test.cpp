@@ -12,6 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using sysid::testing::ReadFile;
+using sysid::testing::ShellQuoted;
 using sysid::testing::TempDir;
 
 // Runs a shell command line, its output into `log`; the exit status.
@@ -20,12 +21,11 @@ int Shell(const std::string& command, const fs::path& log) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 TEST(FitRun, TheShippedRecordIsWhatItsScriptMakes) {
   TempDir dir;
-  ASSERT_EQ(Shell(Quoted(SYSID_FIT_DATA_DIR "/make-data") + " " + Quoted(SYSID_TESTSIGNAL_EXE) + " " +
-                      Quoted(dir / "garvent.txt"),
+  ASSERT_EQ(Shell(ShellQuoted(SYSID_FIT_DATA_DIR "/make-data") + " " + ShellQuoted(SYSID_TESTSIGNAL_EXE) + " " +
+                      ShellQuoted(dir / "garvent.txt"),
                   dir / "log"),
             0)
       << ReadFile(dir / "log");
@@ -35,8 +35,8 @@ TEST(FitRun, TheShippedRecordIsWhatItsScriptMakes) {
 TEST(FitRun, FitsTheShippedRecordWithFiguresAndPage) {
   TempDir dir;
   const fs::path out = dir / "garvent-fit";
-  ASSERT_EQ(Shell("cd " + Quoted(dir.path()) + " && " + Quoted(SYSID_FIT_EXE) + " " +
-                      Quoted(SYSID_FIT_DATA_DIR "/garvent.txt") + " --method els --nc 2",
+  ASSERT_EQ(Shell("cd " + ShellQuoted(dir.path()) + " && " + ShellQuoted(SYSID_FIT_EXE) + " " +
+                      ShellQuoted(SYSID_FIT_DATA_DIR "/garvent.txt") + " --method els --nc 2",
                   dir / "log"),
             0)
       << ReadFile(dir / "log");
@@ -57,8 +57,8 @@ TEST(FitRun, FitsTheShippedRecordWithFiguresAndPage) {
 TEST(FitRun, FitsTheTwoSignalFilesOfADemonstrationFolder) {
   TempDir dir;
   const fs::path demo = fs::path(SYSID_TEST_DEMO) / "Dumarel";
-  ASSERT_EQ(Shell(Quoted(SYSID_FIT_EXE) + " --input-file " + Quoted(demo / "m.txt") + " --output-file " +
-                      Quoted(demo / "whitenoise.txt") + " --na 1 --nb 1 --no-figures --out " + Quoted(dir / "out"),
+  ASSERT_EQ(Shell(ShellQuoted(SYSID_FIT_EXE) + " --input-file " + ShellQuoted(demo / "m.txt") + " --output-file " +
+                      ShellQuoted(demo / "whitenoise.txt") + " --na 1 --nb 1 --no-figures --out " + ShellQuoted(dir / "out"),
                   dir / "log"),
             0)
       << ReadFile(dir / "log");

@@ -19,9 +19,9 @@ namespace sysid::report {
 namespace {
 
 using sysid::testing::ReadFile;
+using sysid::testing::ShellQuoted;
 using sysid::testing::TempDir;
 using sysid::testing::WriteFile;
-using testing::Quoted;
 using testing::RunDemo;
 using testing::Shell;
 
@@ -42,8 +42,8 @@ int RunBrowser(const std::string& browser, const std::filesystem::path& work, co
                         " --disable-component-update --disable-sync --hide-scrollbars"
                         " --allow-file-access-from-files --virtual-time-budget=2000"
                         " --window-size=1280,2000 --user-data-dir=" +
-                        Quoted(work / "profile") + (geteuid() == 0 ? " --no-sandbox" : "") + " " + what +
-                        " " + Quoted(url) + " >" + Quoted(out) + " 2>" + Quoted(work / "chromium.log");
+                        ShellQuoted(work / "profile") + (geteuid() == 0 ? " --no-sandbox" : "") + " " + what +
+                        " " + ShellQuoted(url) + " >" + ShellQuoted(out) + " 2>" + ShellQuoted(work / "chromium.log");
   return Shell(command);
 }
 
@@ -181,12 +181,12 @@ TEST_F(BrowserPage, PrintsInFewPages) {
                     "page was not counted";
   }
   const auto pdf = dir_.path() / "page.pdf";
-  ASSERT_EQ(RunBrowser(browser_, dir_.path(), "--no-pdf-header-footer --print-to-pdf=" + Quoted(pdf),
+  ASSERT_EQ(RunBrowser(browser_, dir_.path(), "--no-pdf-header-footer --print-to-pdf=" + ShellQuoted(pdf),
                        "file://" + (folder_ / "report.html").string(), dir_.path() / "stdout.txt"),
             0)
       << ReadFile(dir_.path() / "chromium.log");
   const auto info = dir_.path() / "pdfinfo.txt";
-  ASSERT_EQ(Shell("pdfinfo " + Quoted(pdf) + " >" + Quoted(info)), 0);
+  ASSERT_EQ(Shell("pdfinfo " + ShellQuoted(pdf) + " >" + ShellQuoted(info)), 0);
   const std::string text = ReadFile(info);
   const auto at = text.find("Pages:");
   ASSERT_NE(at, std::string::npos) << text;
@@ -198,7 +198,7 @@ TEST_F(BrowserPage, PrintsInFewPages) {
 
 TEST_F(BrowserPage, DrawsThePage) {
   const auto shot = dir_.path() / "page.png";
-  ASSERT_EQ(RunBrowser(browser_, dir_.path(), "--screenshot=" + Quoted(shot),
+  ASSERT_EQ(RunBrowser(browser_, dir_.path(), "--screenshot=" + ShellQuoted(shot),
                        "file://" + (folder_ / "report.html").string(), dir_.path() / "stdout.txt"),
             0)
       << ReadFile(dir_.path() / "chromium.log");

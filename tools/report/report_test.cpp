@@ -25,8 +25,8 @@ namespace sysid::report {
 namespace {
 
 using sysid::testing::ReadFile;
+using sysid::testing::ShellQuoted;
 using sysid::testing::TempDir;
-using testing::Quoted;
 using testing::RunDemo;
 using testing::Shell;
 
@@ -426,7 +426,7 @@ TEST_F(DemoPage, AMissingResultFileFailsThatProgramOnly) {
   std::filesystem::remove(folder / "report.html");
   ASSERT_TRUE(std::filesystem::remove(folder / "Elvaris" / "result.txt"));
 
-  EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " " + Quoted(folder) + " 2>/dev/null"), 1);
+  EXPECT_EQ(Shell(ShellQuoted(SYSID_REPORT_EXE) + " " + ShellQuoted(folder) + " 2>/dev/null"), 1);
   const ParsedPage page = ParsePage(ReadFile(folder / "report.html"));
   ASSERT_EQ(page.error, "");
   EXPECT_EQ(page.section_status.at("elvaris"), "failed");
@@ -439,9 +439,9 @@ TEST_F(DemoPage, AMissingResultFileFailsThatProgramOnly) {
       EXPECT_EQ(page.section_status.at(Lower(name)), testing::ExpectedStatus(name)) << name;
     }
   }
-  EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " --line " + Quoted(folder) + " Elvaris >/dev/null"), 1);
-  EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " --line " + Quoted(folder) + " Garvent >/dev/null"), 0);
-  EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " --line " + Quoted(folder) + " Garvent --line " + Quoted(folder) +
+  EXPECT_EQ(Shell(ShellQuoted(SYSID_REPORT_EXE) + " --line " + ShellQuoted(folder) + " Elvaris >/dev/null"), 1);
+  EXPECT_EQ(Shell(ShellQuoted(SYSID_REPORT_EXE) + " --line " + ShellQuoted(folder) + " Garvent >/dev/null"), 0);
+  EXPECT_EQ(Shell(ShellQuoted(SYSID_REPORT_EXE) + " --line " + ShellQuoted(folder) + " Garvent --line " + ShellQuoted(folder) +
                   " Elvaris >/dev/null 2>&1"),
             2);
 }
@@ -461,7 +461,7 @@ TEST_F(DemoPage, APartTheBuildDoesNotHoldIsSkippedNotFailed) {
   parts.replace(at, parts.find('\n', at) - at, "Korvane\tskipped\t0\tGBK\tno dialog programs here");
   sysid::testing::WriteFile(folder / "demo-parts.tsv", parts);
 
-  EXPECT_EQ(Shell(Quoted(SYSID_REPORT_EXE) + " " + Quoted(folder)), 0);
+  EXPECT_EQ(Shell(ShellQuoted(SYSID_REPORT_EXE) + " " + ShellQuoted(folder)), 0);
   const ParsedPage page = ParsePage(ReadFile(folder / "report.html"));
   ASSERT_EQ(page.error, "");
   EXPECT_EQ(page.section_status.at("korvane"), "skipped");

@@ -16,6 +16,8 @@
 
 namespace sysid::report::testing {
 
+using sysid::testing::ShellQuoted;
+
 // `command` run by the shell; its exit status (-1 when it did not end normally).
 inline int Shell(const std::string& command) {
   const int status = std::system(command.c_str());
@@ -28,19 +30,12 @@ inline std::string ExpectedStatus(const std::string& name) {
   return !SYSID_REPORT_DIALOGS && (name == "Korvane" || name == "Lumisk") ? "skipped" : "ok";
 }
 
-// A path quoted for the shell.
-inline std::string Quoted(const std::filesystem::path& path) {
-  std::string quoted = "'";
-  for (char ch : path.string()) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return quoted + "'";
-}
-
 // scripts/run-demo with the build `build` into `folder`, in `encoding`; its
 // exit status. The console goes to `folder`.console.
 inline int RunDemo(const std::filesystem::path& build, const std::filesystem::path& folder,
                    const char* encoding) {
-  return Shell(std::string("SYSID_ENCODING=") + encoding + " " + Quoted(SYSID_SOURCE_DIR "/scripts/run-demo") +
-               " " + Quoted(build) + " " + Quoted(folder) + " >" + Quoted(folder.string() + ".console") +
+  return Shell(std::string("SYSID_ENCODING=") + encoding + " " + ShellQuoted(SYSID_SOURCE_DIR "/scripts/run-demo") +
+               " " + ShellQuoted(build) + " " + ShellQuoted(folder) + " >" + ShellQuoted(folder.string() + ".console") +
                " 2>&1");
 }
 

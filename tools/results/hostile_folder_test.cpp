@@ -23,18 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using sysid::testing::ReadFile;
+using sysid::testing::ShellQuoted;
 using sysid::testing::TempDir;
 using sysid::testing::WriteFile;
 
 // Longer than either tool takes on a whole demonstration by far; a tool
 // that blocks on a FIFO or reads a device without end is stopped by it.
 constexpr int kTimeLimitSeconds = 60;
-
-std::string Quoted(const fs::path& path) {
-  std::string quoted = "'";
-  for (char ch : path.string()) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return quoted + "'";
-}
 
 struct ToolRun {
   int status = -1;  // 124: stopped by the time limit
@@ -47,8 +42,8 @@ ToolRun RunTool(const std::string& exe, const fs::path& folder) {
   const fs::path errors = folder.parent_path() / "errors.txt";
   const auto start = std::chrono::steady_clock::now();
   const int status = std::system(("QT_QPA_PLATFORM=offscreen timeout " + std::to_string(kTimeLimitSeconds) +
-                                  " " + Quoted(exe) + " " + Quoted(folder) + " >/dev/null 2>" +
-                                  Quoted(errors))
+                                  " " + ShellQuoted(exe) + " " + ShellQuoted(folder) + " >/dev/null 2>" +
+                                  ShellQuoted(errors))
                                      .c_str());
   ToolRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
