@@ -11,7 +11,6 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <numbers>
 #include <ostream>
@@ -200,29 +199,32 @@ void Write(const std::filesystem::path& file, const std::string& contents) {
   if (!ReplaceFileWhole(file, contents)) throw RunError(Name(file) + ": cannot be written");
 }
 
-// A long table written line by line into a temporary beside `file`, then
-// renamed over it.
+// A long table written line by line into the file's replacement (kit
+// FileReplacement), about a megabyte at a time: the file is replaced only
+// once whole.
 class CsvFile {
  public:
-  explicit CsvFile(std::filesystem::path file) : file_(std::move(file)), temporary_(file_) {
-    temporary_ += ".tmp";
-    out_.open(temporary_, std::ios::binary | std::ios::trunc);
-    if (!out_) throw RunError(Name(file_) + ": cannot be written");
+  explicit CsvFile(const std::filesystem::path& file) : file_(file), replacement_(file) {}
+  void Line(const std::string& text) {
+    pending_ += text;
+    pending_ += '\n';
+    if (pending_.size() >= kPart) Flush();
   }
-  void Line(const std::string& text) { out_ << text << '\n'; }
   void Close() {
-    out_.flush();
-    out_.close();
-    std::error_code ec;
-    if (!out_ || (std::filesystem::rename(temporary_, file_, ec), ec)) {
-      std::filesystem::remove(temporary_, ec);
-      throw RunError(Name(file_) + ": cannot be written");
-    }
+    Flush();
+    if (!replacement_.Commit()) throw RunError(Name(file_) + ": cannot be written");
   }
 
  private:
-  std::filesystem::path file_, temporary_;
-  std::ofstream out_;
+  static constexpr std::size_t kPart = std::size_t{1} << 20;
+  void Flush() {
+    (void)replacement_.Append(pending_);  // a failed write is reported by Commit
+    pending_.clear();
+  }
+
+  std::filesystem::path file_;
+  FileReplacement replacement_;
+  std::string pending_;
 };
 
 std::string Exact(double value) {
